@@ -1,0 +1,52 @@
+#include "cli/run.h"
+
+#include <string_view>
+
+#include "cli/options.h"
+#include "failure.h"
+#include "platform/streams.h"
+
+namespace cli {
+namespace {
+
+// The source file as it stands below src/, however the compiler was handed it.
+std::string_view sourceFile(const std::source_location& where) {
+  const std::string_view file = where.file_name();
+  for (std::string_view marker : {"/src/", "\\src/", "\\src\\", "/src\\"}) {
+    const std::size_t at = file.rfind(marker);
+    if (at != std::string_view::npos) return file.substr(at + marker.size());
+  }
+  return file;
+}
+
+}  // namespace
+
+int run(std::vector<std::string> arguments) {
+  bool help = false;
+  std::string rootDirectory = ".";
+  std::string listName = "filelist.txt";
+  parseOptions(arguments, help, rootDirectory, listName);
+  if (help) {
+    for (const std::string& line : usageText(arguments.front())) platform::writeOutputLine(line);
+    platform::finishOutput();
+    return 0;
+  }
+  // The catalogue, report sequence and report stages join here.
+  platform::finishOutput();
+  return 0;
+}
+
+std::string failureReport(const sqlxref::Failure& failure) {
+  std::string report = "sqlxref: ";
+  report += failure.kind();
+  report += " failure at ";
+  report += sourceFile(failure.where());
+  report += ':';
+  report += std::to_string(failure.where().line());
+  report += ": ";
+  report += failure.message();
+  report += '\n';
+  return report;
+}
+
+}  // namespace cli

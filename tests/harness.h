@@ -1,0 +1,53 @@
+// End-to-end harness: fixture trees in a temporary directory and runs of the real executable.
+//
+// The executable comes from SQLXREF_EXE; SQLXREF_RUNNER, when set, is a launcher put before it (such as
+// wine for the Windows build), and SQLXREF_LINE_END=crlf says that the streams end lines with CR LF.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+// A directory of files made by a test and removed with it.
+class FixtureTree {
+ public:
+  FixtureTree();
+  ~FixtureTree();
+  FixtureTree(const FixtureTree&) = delete;
+  FixtureTree& operator=(const FixtureTree&) = delete;
+
+  // The tree's absolute path, with slashes.
+  const std::string& root() const { return root_; }
+  // Writes bytes to a file below the root, making its directories; relativePath uses slashes.
+  void write(std::string_view relativePath, std::string_view bytes) const;
+  void makeDirectory(std::string_view relativePath) const;
+  void remove(std::string_view relativePath) const;
+  std::string path(std::string_view relativePath) const;
+
+ private:
+  std::string root_;
+};
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+// Runs the executable with the arguments (the program's name is added in front) in directory.
+RunResult runTool(const std::vector<std::string>& arguments, const std::string& directory = ".");
+
+// Lines as the tool's streams write them: each followed by LF, or by CR LF on Windows.
+std::string streamLines(std::initializer_list<std::string_view> lines);
+std::string streamLines(const std::vector<std::string>& lines);
+
+// The base name the tool sees for itself.
+std::string programBaseName();
+
+// A path as the tool on this platform is to be given it (Windows builds get Z:\... under Wine).
+std::string toolPath(std::string_view hostPath);
+
+}  // namespace e2e
