@@ -1,0 +1,107 @@
+// Windows file access. Each call converts its UTF-8 path to UTF-16 for the wide API; backslashes and
+// slashes go to the system as they are, and the path ends at its first NUL byte.
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "failure.h"
+#include "patterns/utf8.h"
+#include "platform/windows/system_text.h"
+
+namespace platform {
+namespace {
+
+std::wstring systemPath(std::string_view path) {
+  patterns::validateUtf8(path);
+  const std::string_view shown = path.substr(0, path.find('\0'));
+  if (shown.empty()) return {};
+  const int length = static_cast<int>(shown.size());
+  const int wide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, shown.data(), length, nullptr, 0);
+  std::wstring converted(static_cast<std::size_t>(wide), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, shown.data(), length, converted.data(), wide);
+  return converted;
+}
+
+// "PATH: SYSTEM TEXT", or the path alone when the system has no text for the error.
+[[noreturn]] void failWithError(std::string_view path, DWORD error,
+                                std::source_location where = std::source_location::current()) {
+  std::string message(path);
+  if (const std::string text = windows::systemText(error); !text.empty()) message += ": " + text;
+  throw sqlxref::FileError(std::move(message), where);
+}
+
+[[noreturn]] void failWithLastError(std::string_view path,
+                                    std::source_location where = std::source_location::current()) {
+  failWithError(path, ::GetLastError(), where);
+}
+
+// Closes on every way out of a read.
+class OpenFile {
+ public:
+  explicit OpenFile(HANDLE handle) : handle_(handle) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  HANDLE handle() const { return handle_; }
+  // Closes now, so that a failed close can be reported.
+  bool close() {
+    const BOOL closed = ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+bool pathExists(std::string_view path) {
+  const std::wstring converted = systemPath(path);
+  return ::GetFileAttributesW(converted.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool isDirectory(std::string_view path) {
+  const std::wstring converted = systemPath(path);
+  const DWORD attributes = ::GetFileAttributesW(converted.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) failWithLastError(path);
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string readWholeFile(std::string_view path) {
+  const std::wstring converted = systemPath(path);
+  // Other readers may share the file, writers may not: what is read is what the size promised.
+  OpenFile file(::CreateFileW(converted.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (file.handle() == INVALID_HANDLE_VALUE) failWithLastError(path);
+  DWORD high = 0;
+  const DWORD size = ::GetFileSize(file.handle(), &high);
+  if (size == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) failWithLastError(path);
+  // One read request takes at most a 32-bit count; a larger file would be cut short without a word.
+  if (high != 0) failWithError(path, ERROR_ARITHMETIC_OVERFLOW);
+  std::string content(size, '\0');
+  DWORD got = 0;
+  if (!::ReadFile(file.handle(), content.data(), size, &got, nullptr)) failWithLastError(path);
+  if (got != size) failWithError(path, ERROR_HANDLE_EOF);
+  if (!file.close()) failWithLastError(path);
+  return content;
+}
+
+DirectoryIdentity directoryIdentity(std::string_view path) {
+  const std::wstring converted = systemPath(path);
+  // Backup semantics is what lets CreateFileW open a directory; no access beyond its attributes is asked.
+  OpenFile directory(::CreateFileW(converted.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (directory.handle() == INVALID_HANDLE_VALUE) failWithLastError(path);
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(directory.handle(), &information)) failWithLastError(path);
+  return {information.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine: the unit tests (sqlxref_tests.exe), then the end-to-end
+# suite, a native binary, against sqlxref.exe with Windows line ends.
+#
+#   tests/run_windows.sh [WINDOWS_BUILD_DIR [NATIVE_E2E_BINARY]]
+#
+# Defaults: build/windows (cmake --preset windows && cmake --build --preset windows) and
+# build/release/sqlxref_e2e (cmake --preset release && cmake --build --preset release).
+# Each run starts from a fresh Wine prefix inside the Windows build tree.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "${1:-$source_dir/build/windows}" && pwd)
+e2e=${2:-$source_dir/build/release/sqlxref_e2e}
+
+for needed in "$build/sqlxref_tests.exe" "$build/sqlxref.exe" "$e2e"; do
+  if [[ ! -f $needed ]]; then
+    echo "run_windows.sh: $needed is missing; build it first" >&2
+    exit 2
+  fi
+done
+
+export WINEPREFIX="$build/wine-prefix"
+export WINEDEBUG=-all
+# No prompts for the .NET and HTML runtimes, which nothing here needs.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+# Wine turns the Unix command line into UTF-16 through the locale: UTF-8 arguments need a UTF-8 locale.
+export LC_ALL=C.UTF-8
+unset DISPLAY
+
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+# One server for every Wine process of this script, so that each run of the tool does not start its own;
+# it goes when the script ends, however it ends.
+wineserver --persistent
+trap 'wineserver --kill || true' EXIT
+# Creating a prefix takes from seconds to a minute or more on a busy machine.
+echo "run_windows.sh: creating the Wine prefix $WINEPREFIX"
+timeout 600 wineboot --init
+
+status=0
+echo "run_windows.sh: unit tests"
+timeout 900 wine "$build/sqlxref_tests.exe" || status=1
+
+echo "run_windows.sh: end-to-end tests against $build/sqlxref.exe"
+SQLXREF_EXE="$build/sqlxref.exe" SQLXREF_RUNNER=wine SQLXREF_LINE_END=crlf timeout 1800 "$e2e" || status=1
+
+exit $status
