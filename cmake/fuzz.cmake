@@ -10,6 +10,8 @@ target_compile_options(sqlxref_core PRIVATE -fsanitize=fuzzer-no-link ${SQLXREF_
 # PUBLIC so that everything linking the instrumented library, the tool included, gets the runtimes.
 target_link_options(sqlxref_core PUBLIC -fsanitize=address,undefined)
 
+# fuzz_all builds the targets alone; fuzz/run.sh builds only it.
+add_custom_target(fuzz_all)
 file(GLOB SQLXREF_FUZZ_TARGETS CONFIGURE_DEPENDS fuzz/*.cpp)
 foreach(source ${SQLXREF_FUZZ_TARGETS})
   get_filename_component(name ${source} NAME_WE)
@@ -17,4 +19,5 @@ foreach(source ${SQLXREF_FUZZ_TARGETS})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${SQLXREF_FUZZ_SANITIZERS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_${name} PRIVATE sqlxref_core)
+  add_dependencies(fuzz_all fuzz_${name})
 endforeach()

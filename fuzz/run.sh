@@ -28,7 +28,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target fuzz_all
 
 if [ -n "${SQLXREF_FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$SQLXREF_FUZZ_TARGETS"
