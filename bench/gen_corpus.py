@@ -827,7 +827,7 @@ def script_bytes(seed, n, o):
     refs = G["refs"]
     target = script_size(rng, o, n)
     lines = []
-    if o.type in BODIES or rng.random() < 0.5:
+    if o.type != "Script" and (o.type in BODIES or rng.random() < 0.5):
         header(rng, o, lines)
     BODIES.get(o.type, body_small)(rng, o, target, lines, refs)
     text = "\n".join(lines) + "\n"
