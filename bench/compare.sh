@@ -3,7 +3,7 @@
 #   - the per-pair reference report (measured on a corpus of at most 1,000 scripts, extrapolated to
 #     larger ones by scripts x bytes, since it runs every name over every text),
 #   - ripgrep's whole-word, case-insensitive search of all object names (names.txt) over the scripts,
-#   - cat of every script (the cost of just reading the files).
+#   - cat of every script (the cost of just reading the files), in one process and in one per core.
 # Prints medians of several runs, peak resident memory of one more run, and the ratios.
 #
 #   bench/compare.sh CORPUS
@@ -11,7 +11,7 @@
 # CORPUS is a directory written by bench/gen_corpus.py. Settings, from the environment:
 #   SQLXREF     the executable (default: build/release/sqlxref of this checkout)
 #   RUNS        timed runs per command (default 5); REF_RUNS for the reference (default 3)
-#   WARMUP      untimed runs before them (default 1)
+#   WARMUP      untimed runs before them (default 1; REF_WARMUP for the reference, default 0)
 #   REF_CORPUS  corpus of at most 1,000 scripts for the reference when CORPUS is larger
 #               (default: bench/corpus1k, generated with CORPUS's seed when missing)
 #   OUT         directory for the reports, outputs and timings (default: a new temporary one)
@@ -31,6 +31,8 @@ exe=${SQLXREF:-$repo/build/release/sqlxref}
 runs=${RUNS:-5}
 ref_runs=${REF_RUNS:-3}
 warmup=${WARMUP:-1}
+ref_warmup=${REF_WARMUP:-0}
+cores=$(nproc)
 out=${OUT:-$(mktemp -d /tmp/sqlxref-compare.XXXXXX)}
 mkdir -p "$out"
 
@@ -64,26 +66,28 @@ if [[ -z "${SKIP_REF:-}" ]]; then
 fi
 
 q() { printf '%q' "$1"; }
-declare -a labels=() commands=() counts=() dirs=()
-add() { labels+=("$1"); commands+=("$2"); counts+=("$3"); dirs+=("$4"); }
+declare -a labels=() commands=() counts=() warmups=()
+add() { labels+=("$1"); commands+=("$2"); counts+=("$3"); warmups+=("${4:-$warmup}"); }
 
-add sqlxref "$(q "$exe") -d $(q "$corpus") >$(q "$out/sqlxref.stdout") 2>$(q "$out/report.txt")" "$runs" "$corpus"
+add sqlxref "$(q "$exe") -d $(q "$corpus") >$(q "$out/sqlxref.stdout") 2>$(q "$out/report.txt")" "$runs"
 if [[ -n "$ref_corpus" && "$ref_corpus" != "$corpus" ]]; then
-  add sqlxref@ref "$(q "$exe") -d $(q "$ref_corpus") >/dev/null 2>$(q "$out/report-ref-corpus.txt")" "$runs" "$ref_corpus"
+  add sqlxref@ref "$(q "$exe") -d $(q "$ref_corpus") >/dev/null 2>$(q "$out/report-ref-corpus.txt")" "$runs"
 fi
 if [[ -n "$ref_corpus" ]]; then
-  add reference "env $reference_env $(q "$exe") -d $(q "$ref_corpus") >/dev/null 2>$(q "$out/reference.txt")" "$ref_runs" "$ref_corpus"
+  add reference "env $reference_env $(q "$exe") -d $(q "$ref_corpus") >/dev/null 2>$(q "$out/reference.txt")" "$ref_runs" "$ref_warmup"
 fi
 # Only the scripts: --no-ignore because corpora usually sit in an ignored directory, -g for *.sql.
 if [[ -z "${SKIP_RG:-}" ]]; then
-  add rg "rg --no-ignore -g '*.sql' -i -w -F -f $(q "$corpus/names.txt") -o $(q "$corpus") >$(q "$out/rg.txt")" "$runs" "$corpus"
+  add rg "rg --no-ignore -g '*.sql' -i -w -F -f $(q "$corpus/names.txt") -o $(q "$corpus") >$(q "$out/rg.txt")" "$runs"
 fi
-add cat "cd $(q "$corpus") && xargs -d '\\n' cat <scripts.txt >/dev/null" "$runs" "$corpus"
+add cat "cd $(q "$corpus") && xargs -d '\\n' cat <scripts.txt >/dev/null" "$runs"
+# The same reads spread over the cores: closer to what a threaded reader can reach.
+add cat-parallel "cd $(q "$corpus") && xargs -d '\\n' -P $cores -n 200 cat <scripts.txt >/dev/null" "$runs"
 
 for i in "${!labels[@]}"; do
   label=${labels[$i]}
   echo "== $label: ${commands[$i]}" >&2
-  hyperfine --style basic --shell bash --warmup "$warmup" --runs "${counts[$i]}" \
+  hyperfine --style basic --shell bash --warmup "${warmups[$i]}" --runs "${counts[$i]}" \
     --export-json "$out/$label.json" "${commands[$i]}" >&2
   # One more run for the peak resident memory (of the whole process tree, its largest member).
   /usr/bin/time -v -o "$out/$label.time" bash -c "${commands[$i]}"
@@ -159,6 +163,7 @@ if "reference" in t:
 if "rg" in t:
     row("rg -i -w -F -f names.txt -o", *t["rg"], rss.get("rg"))
 row("cat (every script)", *t["cat"], rss.get("cat"))
+row("cat, %d processes at once" % os.cpu_count(), *t["cat-parallel"], rss.get("cat-parallel"))
 print()
 print("last column: the command's median time divided by sqlxref's (above 1: sqlxref is faster)")
 print("outputs and timings in", out)
