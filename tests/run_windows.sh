@@ -42,6 +42,18 @@ status=0
 echo "run_windows.sh: unit tests"
 timeout 900 wine "$build/sqlxref_tests.exe" || status=1
 
+# Once more where the system's texts hold letters beyond ASCII ("Accès refusé."), which come from
+# FormatMessageA in the ANSI code page and have to reach sqlxref as UTF-8.
+locales="$build/locales"
+mkdir -p "$locales"
+if localedef -i fr_FR -f UTF-8 "$locales/fr_FR.UTF-8" >/dev/null 2>&1; then
+  echo "run_windows.sh: file tests with French system texts"
+  LOCPATH="$locales" LC_ALL=fr_FR.UTF-8 timeout 300 wine "$build/sqlxref_tests.exe" --gtest_filter='WindowsFiles.*' ||
+    status=1
+else
+  echo "run_windows.sh: no fr_FR locale to build (Debian package locales); system texts checked in English only"
+fi
+
 echo "run_windows.sh: end-to-end tests against $build/sqlxref.exe"
 SQLXREF_EXE="$build/sqlxref.exe" SQLXREF_RUNNER=wine SQLXREF_LINE_END=crlf timeout 1800 "$e2e" || status=1
 
