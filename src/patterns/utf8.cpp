@@ -31,9 +31,18 @@ std::size_t offendingLength(std::string_view text, std::size_t position) {
 
 }  // namespace
 
-DecodedCharacter decodeForward(std::string_view text, std::size_t position) {
+namespace {
+
+enum class Fault { none, invalid, cutOff };
+
+struct Decoded {
+  DecodedCharacter character;
+  Fault fault = Fault::none;
+};
+
+Decoded decodeAt(std::string_view text, std::size_t position) {
   const auto lead = static_cast<unsigned char>(text[position]);
-  if (lead < 0x80) return {lead, 1};
+  if (lead < 0x80) return {{lead, 1}};
   std::size_t length;
   char32_t value;
   if (lead >= 0xC0 && lead < 0xE0) {
@@ -46,33 +55,56 @@ DecodedCharacter decodeForward(std::string_view text, std::size_t position) {
     length = 4;
     value = lead & 0x07;
   } else {
-    failInvalid(text, position);
+    return {{}, Fault::invalid};
   }
   for (std::size_t i = 1; i < length; ++i) {
-    if (position + i >= text.size()) failAt("Attempted to decode past the end of a string", offendingLength(text, position));
+    if (position + i >= text.size()) return {{}, Fault::cutOff};
     const auto next = static_cast<unsigned char>(text[position + i]);
-    if (!isContinuationByte(next)) failInvalid(text, position);
+    if (!isContinuationByte(next)) return {{}, Fault::invalid};
     value = (value << 6) | (next & 0x3F);
   }
   static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (value < kSmallest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
-    failInvalid(text, position);
+    return {{}, Fault::invalid};
   }
-  return {value, length};
+  return {{value, length}};
+}
+
+}  // namespace
+
+DecodedCharacter decodeForward(std::string_view text, std::size_t position) {
+  const Decoded decoded = decodeAt(text, position);
+  switch (decoded.fault) {
+    case Fault::none:
+      break;
+    case Fault::invalid:
+      failInvalid(text, position);
+    case Fault::cutOff:
+      failAt("Attempted to decode past the end of a string", offendingLength(text, position));
+  }
+  return decoded.character;
+}
+
+std::optional<DecodedCharacter> tryDecodeForward(std::string_view text, std::size_t position) {
+  const Decoded decoded = decodeAt(text, position);
+  if (decoded.fault != Fault::none) return std::nullopt;
+  return decoded.character;
 }
 
 DecodedCharacter decodeBackward(std::string_view text, std::size_t position) {
   std::size_t start = position - 1;
   if (isContinuationByte(static_cast<unsigned char>(text[start]))) {
     std::size_t back = 2;
-    while (back <= 4 && back <= position && isContinuationByte(static_cast<unsigned char>(text[position - back]))) {
+    while (back <= 4 && back <= position &&
+           isContinuationByte(static_cast<unsigned char>(text[position - back]))) {
       ++back;
     }
     if (back > 4 || back > position) failAt("Not the end of the UTF sequence", position);
     start = position - back;
   }
   const DecodedCharacter character = decodeForward(text, start);
-  if (start + character.length < position) failAt("Invalid UTF-8 sequence", position - start - character.length);
+  if (start + character.length < position)
+    failAt("Invalid UTF-8 sequence", position - start - character.length);
   return character;
 }
 

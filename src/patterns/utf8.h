@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace patterns {
@@ -18,6 +19,10 @@ struct DecodedCharacter {
 // decode past the end of a string (at index N)" for a sequence cut off by the end of text. N counts the
 // sequence's first byte and the continuation bytes directly after it, at most 4.
 DecodedCharacter decodeForward(std::string_view text, std::size_t position);
+
+// The character that begins at byte position, or nothing when decodeForward would raise there. For texts
+// that are not subjects (pattern texts), whose faults are reported in other words.
+std::optional<DecodedCharacter> tryDecodeForward(std::string_view text, std::size_t position);
 
 // Decodes the character that ends at byte position, which must be in 1..text.size(). Raises
 // "Not the end of the UTF sequence (at index P)" when no lead byte stands within four bytes before
@@ -48,6 +53,8 @@ void appendUtf8(String& out, char32_t codePoint) {
   }
 }
 
-inline bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+inline bool isContinuationByte(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 }  // namespace patterns

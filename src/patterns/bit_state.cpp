@@ -1,0 +1,203 @@
+// The bounded backtracker: depth-first search over (instruction, position) with a visited set.
+//
+// A backtracker tries the ways of matching one after another in priority order and takes the first that
+// reaches the match instruction, which is by definition the answer the Pike VM computes. Left alone it
+// can take exponential time; but without backreferences, whether a way succeeds from instruction i at
+// position p does not depend on how it got there, so a pair (i, p) that has been tried once and failed
+// need never be tried again. One bit per pair bounds the work to O(program size x subject length), as
+// for the VM, with a far smaller constant: no thread lists, no copying of captures, one undo record per
+// capture written. The visited set is kept across start positions too, since a pair that failed from an
+// earlier start fails from a later one. The bits cost memory in proportion to the subject, so this
+// matcher serves only short subjects (paths, above all), and findFirst sends longer ones to the VM.
+//
+// Decoding follows subject.h: it decodes the characters that the ways it tries read, which are the
+// characters the VM's live threads read, and starts only where the VM would (every position, or the
+// prefilter's places). Decoded characters are remembered per position, so each is decoded once.
+#include <limits>
+
+#include "patterns/engines.h"
+#include "patterns/subject.h"
+
+namespace patterns {
+namespace {
+
+constexpr std::size_t kMaxVisitedBits = 256 * 1024;
+constexpr std::size_t kMaxSubject = 1024;
+constexpr std::size_t kUnset = std::numeric_limits<std::size_t>::max();
+
+class Backtracker {
+ public:
+  Backtracker(const Program& program, std::string_view subject, const LiteralPrefilter* prefilter)
+      : program_(program), text_(subject), prefilter_(prefilter), stride_(subject.size() + 1) {
+    // Reused by the thread's next search: paths come by the hundred thousand.
+    static thread_local Scratch scratch;
+    scratch_ = &scratch;
+    const std::size_t bits = program.instructions.size() * stride_;
+    scratch_->visited.assign((bits + 63) / 64, 0);
+    scratch_->decoded.assign(stride_, 0);
+    scratch_->captures.assign(program.slotCount(), kUnset);
+    scratch_->jobs.clear();
+  }
+
+  std::optional<MatchResult> run() {
+    const std::size_t end = text_.size();
+    std::size_t p = 0;
+    if (prefilter_ != nullptr) {
+      p = prefilter_->find(text_, 0);
+      if (p == std::string_view::npos) return std::nullopt;
+    }
+    while (true) {
+      if (tryFrom(p)) return result();
+      if (prefilter_ != nullptr) {
+        p = prefilter_->find(text_, p + 1);
+        if (p == std::string_view::npos) return std::nullopt;
+        continue;
+      }
+      if (program_.anchoredAtStart || p == end) return std::nullopt;
+      p += at(p).length;
+    }
+  }
+
+  // The Reader of assertionHolds.
+  DecodedCharacter at(std::size_t p) {
+    std::uint32_t& entry = scratch_->decoded[p];
+    if (entry == 0) {
+      const DecodedCharacter character = characterAt(text_, p);
+      entry = static_cast<std::uint32_t>(character.codePoint) |
+              static_cast<std::uint32_t>(character.length << 24);
+      return character;
+    }
+    return {static_cast<char32_t>(entry & 0xFFFFFF), entry >> 24};
+  }
+  DecodedCharacter before(std::size_t p) { return characterBefore(text_, p); }
+
+ private:
+  struct Job {
+    std::uint32_t pc;
+    std::uint32_t slot;  // kExplore, or the capture slot to restore
+    std::size_t value;   // the position to explore at, or the value to restore
+  };
+  static constexpr std::uint32_t kExplore = std::numeric_limits<std::uint32_t>::max();
+
+  struct Scratch {
+    std::vector<std::uint64_t> visited;
+    std::vector<std::uint32_t> decoded;  // code point | length << 24; 0 while not decoded
+    std::vector<std::size_t> captures;
+    std::vector<Job> jobs;
+  };
+
+  bool accepts(const Instruction& instruction, char32_t c) const {
+    switch (instruction.op) {
+      case Op::literal:
+        for (std::uint8_t i = 0; i < instruction.literalCount; ++i) {
+          if (instruction.literal[i] == c) return true;
+        }
+        return false;
+      case Op::charClass:
+        return program_.classes[instruction.arg].contains(c);
+      case Op::anyButLineEnd:
+        return c != U'\n' && c != U'\r';
+      default:
+        return false;
+    }
+  }
+
+  bool tryFrom(std::size_t start) {
+    std::vector<Job>& jobs = scratch_->jobs;
+    std::vector<std::size_t>& captures = scratch_->captures;
+    std::vector<std::uint64_t>& visited = scratch_->visited;
+    const std::size_t end = text_.size();
+    jobs.push_back({program_.start, kExplore, start});
+    while (!jobs.empty()) {
+      const Job job = jobs.back();
+      jobs.pop_back();
+      if (job.slot != kExplore) {
+        captures[job.slot] = job.value;
+        continue;
+      }
+      std::uint32_t pc = job.pc;
+      std::size_t p = job.value;
+      while (true) {
+        const std::size_t bit = pc * stride_ + p;
+        std::uint64_t& word = visited[bit >> 6];
+        const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+        if ((word & mask) != 0) break;
+        word |= mask;
+        const Instruction& instruction = program_.instructions[pc];
+        bool goOn = true;
+        switch (instruction.op) {
+          case Op::match:
+            jobs.clear();
+            return true;
+          case Op::literal:
+          case Op::charClass:
+          case Op::anyButLineEnd: {
+            if (p == end) {
+              goOn = false;
+              break;
+            }
+            const DecodedCharacter character = at(p);
+            if (!accepts(instruction, character.codePoint)) {
+              goOn = false;
+              break;
+            }
+            p += character.length;
+            pc = instruction.next;
+            break;
+          }
+          case Op::split:
+            jobs.push_back({instruction.alt, kExplore, p});
+            pc = instruction.next;
+            break;
+          case Op::jump:
+            pc = instruction.next;
+            break;
+          case Op::save:
+            jobs.push_back({0, instruction.arg, captures[instruction.arg]});
+            captures[instruction.arg] = p;
+            pc = instruction.next;
+            break;
+          case Op::assertion:
+            if (assertionHolds(instruction.assertion, text_, p, *this)) {
+              pc = instruction.next;
+            } else {
+              goOn = false;
+            }
+            break;
+        }
+        if (!goOn) break;
+      }
+    }
+    return false;
+  }
+
+  MatchResult result() const {
+    const std::vector<std::size_t>& captures = scratch_->captures;
+    MatchResult match;
+    match.groups.resize(static_cast<std::size_t>(program_.groupCount) + 1);
+    for (std::size_t group = 0; group < match.groups.size(); ++group) {
+      const std::size_t begin = captures[2 * group], finish = captures[2 * group + 1];
+      if (begin != kUnset && finish != kUnset) match.groups[group] = {begin, finish, true};
+    }
+    return match;
+  }
+
+  const Program& program_;
+  std::string_view text_;
+  const LiteralPrefilter* prefilter_;
+  std::size_t stride_;
+  Scratch* scratch_;
+};
+
+}  // namespace
+
+bool bitStateFits(const Program& program, std::size_t subjectSize) {
+  return subjectSize <= kMaxSubject && program.instructions.size() * (subjectSize + 1) <= kMaxVisitedBits;
+}
+
+std::optional<MatchResult> searchBitState(const Program& program, std::string_view subject,
+                                          const LiteralPrefilter* prefilter) {
+  return Backtracker(program, subject, prefilter).run();
+}
+
+}  // namespace patterns

@@ -1,0 +1,276 @@
+// The Pike VM: all ways of matching run side by side over the subject, one character at a time.
+//
+// Like Thompson's machine, it keeps a list of threads, each a program counter, and advances all of them
+// over one character before looking at the next; two threads at the same instruction and position have
+// the same future, so only the first is kept and the list never holds more threads than the program
+// has instructions. Time is O(subject length x program size) whatever the pattern: no name can make a
+// search exponential or quadratic.
+//
+// Like Pike's, it carries captures with every thread and keeps the list in priority order: the order in
+// which a backtracking matcher would try the ways (a split's preferred branch first; an earlier start
+// before a later one). When a thread reaches the match instruction, every thread after it in the list
+// is lower in priority and is cut at once, before it reads anything; the threads before it go on, and
+// one of them matching later replaces the match. So the result is the leftmost match and, of the ways
+// from that start, the one a backtracker finds first, with its captures. A way that comes back to an
+// instruction at the same position without consuming (an empty iteration of a loop) is cut there too,
+// as a backtracker that never repeats a step at one position would cut it.
+//
+// Decoding follows subject.h exactly: a character is decoded only when a live thread must read it or
+// an assertion must look at it. New threads start at every position while no match is in hand, or,
+// with a prefilter, only at the places it reports; while no thread is alive the VM jumps straight to
+// the next such place, so the bytes in between are never decoded. The character before a place it
+// jumped to is decoded backward when a \b there needs it; a character the VM stepped over is remembered
+// instead. A thread that begins at a place sees the same characters whether or not others are running,
+// so running the starts side by side decodes just what trying them one after another would.
+#include <algorithm>
+#include <limits>
+
+#include "patterns/engines.h"
+#include "patterns/subject.h"
+
+namespace patterns {
+namespace {
+
+constexpr std::size_t kUnset = std::numeric_limits<std::size_t>::max();
+
+// The threads at one position: a sparse set of instructions in priority order, with the captures of
+// the threads that wait on a character or have matched.
+class ThreadList {
+ public:
+  ThreadList(std::size_t instructions, std::size_t slots)
+      : sparse_(instructions), dense_(instructions), captures_(instructions * slots), slots_(slots) {}
+
+  bool contains(std::uint32_t pc) const {
+    const std::uint32_t index = sparse_[pc];
+    return index < size_ && dense_[index] == pc;
+  }
+  std::size_t insert(std::uint32_t pc) {
+    sparse_[pc] = static_cast<std::uint32_t>(size_);
+    dense_[size_] = pc;
+    return size_++;
+  }
+  void clear() {
+    size_ = 0;
+    hasMatch = false;
+  }
+  std::size_t size() const { return size_; }
+  std::uint32_t pc(std::size_t index) const { return dense_[index]; }
+  std::size_t* captures(std::size_t index) { return captures_.data() + index * slots_; }
+
+  bool hasMatch = false;  // the last thread is at the match instruction; nothing below it was added
+
+ private:
+  std::vector<std::uint32_t> sparse_;
+  std::vector<std::uint32_t> dense_;
+  std::vector<std::size_t> captures_;
+  std::size_t slots_;
+  std::size_t size_ = 0;
+};
+
+class Machine {
+ public:
+  Machine(const Program& program, std::string_view subject, const LiteralPrefilter* prefilter)
+      : program_(program),
+        text_(subject),
+        prefilter_(prefilter),
+        slots_(program.slotCount()),
+        current_(program.instructions.size(), slots_),
+        next_(program.instructions.size(), slots_),
+        scratch_(slots_),
+        blank_(slots_, kUnset),
+        best_(slots_, kUnset) {}
+
+  std::optional<MatchResult> run() {
+    const std::size_t end = text_.size();
+    std::size_t p = 0;
+    std::size_t place = 0;  // the prefilter's next place at or after p
+    if (prefilter_ != nullptr) {
+      place = prefilter_->find(text_, 0);
+      if (place == std::string_view::npos) return std::nullopt;
+      p = place;
+    }
+    bool matched = false;
+    ThreadList* current = &current_;
+    ThreadList* next = &next_;
+    current->clear();
+    while (true) {
+      if (!matched && !current->hasMatch) {
+        bool startHere = true;
+        if (prefilter_ != nullptr) {
+          if (place != std::string_view::npos && place < p) place = prefilter_->find(text_, p);
+          startHere = place == p;
+        } else if (program_.anchoredAtStart) {
+          startHere = p == 0;
+        }
+        if (startHere) addThread(*current, program_.start, p, blank_.data());
+      }
+      // Step every thread over the character at p, in priority order.
+      next->clear();
+      bool stepped = false;
+      DecodedCharacter character{};
+      for (std::size_t i = 0; i < current->size(); ++i) {
+        const Instruction& instruction = program_.instructions[current->pc(i)];
+        if (instruction.op == Op::match) {
+          matched = true;
+          std::copy_n(current->captures(i), slots_, best_.begin());
+          break;  // the threads below are lower in priority
+        }
+        if (!consumes(instruction.op) || p == end) continue;
+        if (!stepped) {
+          character = at(p);
+          stepped = true;
+        }
+        if (!accepts(instruction, character.codePoint)) continue;
+        addThread(*next, instruction.next, p + character.length, current->captures(i));
+        if (next->hasMatch) break;
+      }
+      std::swap(current, next);
+      if (p == end) break;
+      if (current->size() == 0) {
+        if (matched) break;
+        if (prefilter_ != nullptr) {
+          place = prefilter_->find(text_, p + 1);
+          if (place == std::string_view::npos) break;
+          p = place;
+          continue;
+        }
+        if (program_.anchoredAtStart) break;
+        if (!stepped) character = at(p);  // unanchored: every position is a start
+      }
+      p += character.length;
+    }
+    if (!matched) return std::nullopt;
+    MatchResult result;
+    result.groups.resize(static_cast<std::size_t>(program_.groupCount) + 1);
+    for (std::size_t group = 0; group < result.groups.size(); ++group) {
+      const std::size_t begin = best_[2 * group], finish = best_[2 * group + 1];
+      if (begin != kUnset && finish != kUnset) result.groups[group] = {begin, finish, true};
+    }
+    return result;
+  }
+
+  // The Reader of assertionHolds: remembers the last few characters decoded.
+  DecodedCharacter at(std::size_t p) {
+    for (const Remembered& entry : remembered_) {
+      if (entry.position == p) return entry.character;
+    }
+    const DecodedCharacter character = characterAt(text_, p);
+    remember(p, character);
+    return character;
+  }
+  DecodedCharacter before(std::size_t p) {
+    for (const Remembered& entry : remembered_) {
+      if (entry.position != kUnset && entry.position + entry.character.length == p) return entry.character;
+    }
+    const DecodedCharacter character = characterBefore(text_, p);
+    remember(p - character.length, character);
+    return character;
+  }
+
+ private:
+  struct Remembered {
+    std::size_t position = kUnset;
+    DecodedCharacter character;
+  };
+
+  struct Job {
+    std::uint32_t pc;
+    std::uint32_t slot;  // kExplore, or the slot to restore
+    std::size_t value;
+  };
+  static constexpr std::uint32_t kExplore = std::numeric_limits<std::uint32_t>::max();
+
+  static bool consumes(Op op) { return op == Op::literal || op == Op::charClass || op == Op::anyButLineEnd; }
+
+  bool accepts(const Instruction& instruction, char32_t c) const {
+    switch (instruction.op) {
+      case Op::literal:
+        for (std::uint8_t i = 0; i < instruction.literalCount; ++i) {
+          if (instruction.literal[i] == c) return true;
+        }
+        return false;
+      case Op::charClass:
+        return program_.classes[instruction.arg].contains(c);
+      case Op::anyButLineEnd:
+        return c != U'\n' && c != U'\r';
+      default:
+        return false;
+    }
+  }
+
+  void remember(std::size_t p, DecodedCharacter character) {
+    remembered_[victim_] = {p, character};
+    victim_ = (victim_ + 1) % remembered_.size();
+  }
+
+  // Adds the thread at pc, position p, with the given captures, and everything it reaches without
+  // consuming, depth first in priority order. Stops at the match instruction: what comes after it is
+  // lower in priority.
+  void addThread(ThreadList& list, std::uint32_t startPc, std::size_t p, const std::size_t* captures) {
+    std::copy_n(captures, slots_, scratch_.begin());
+    jobs_.clear();
+    jobs_.push_back({startPc, kExplore, 0});
+    while (!jobs_.empty()) {
+      const Job job = jobs_.back();
+      jobs_.pop_back();
+      if (job.slot != kExplore) {
+        scratch_[job.slot] = job.value;
+        continue;
+      }
+      std::uint32_t pc = job.pc;
+      while (!list.contains(pc)) {
+        const std::size_t index = list.insert(pc);
+        const Instruction& instruction = program_.instructions[pc];
+        switch (instruction.op) {
+          case Op::jump:
+            pc = instruction.next;
+            continue;
+          case Op::split:
+            jobs_.push_back({instruction.alt, kExplore, 0});
+            pc = instruction.next;
+            continue;
+          case Op::save:
+            jobs_.push_back({0, instruction.arg, scratch_[instruction.arg]});
+            scratch_[instruction.arg] = p;
+            pc = instruction.next;
+            continue;
+          case Op::assertion:
+            if (assertionHolds(instruction.assertion, text_, p, *this)) {
+              pc = instruction.next;
+              continue;
+            }
+            break;
+          case Op::match:
+            std::copy_n(scratch_.begin(), slots_, list.captures(index));
+            list.hasMatch = true;
+            return;
+          case Op::literal:
+          case Op::charClass:
+          case Op::anyButLineEnd:
+            std::copy_n(scratch_.begin(), slots_, list.captures(index));
+            break;
+        }
+        break;
+      }
+    }
+  }
+
+  const Program& program_;
+  std::string_view text_;
+  const LiteralPrefilter* prefilter_;
+  std::size_t slots_;
+  ThreadList current_, next_;
+  std::vector<std::size_t> scratch_, blank_, best_;
+  std::vector<Job> jobs_;
+  std::array<Remembered, 4> remembered_{};
+  std::size_t victim_ = 0;
+};
+
+}  // namespace
+
+std::optional<MatchResult> searchPikeVm(const Program& program, std::string_view subject,
+                                        const LiteralPrefilter* prefilter) {
+  return Machine(program, subject, prefilter).run();
+}
+
+}  // namespace patterns

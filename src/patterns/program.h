@@ -1,0 +1,58 @@
+// The compiled form of a pattern: a program of instructions for the matchers, in the manner of Thompson's
+// construction. Internal to the engine.
+//
+// Each instruction either consumes one character (literal, class, any-but-line-end), consumes nothing
+// (split, jump, save, assertion) or ends a match. A split's `next` is its preferred branch and `alt` the
+// other, so the order in which a backtracking matcher would try the ways is written into the program
+// and every matcher reads priorities from it alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "patterns/prefilter.h"
+#include "patterns/syntax.h"
+
+namespace patterns {
+
+enum class Op : std::uint8_t { literal, charClass, anyButLineEnd, split, jump, save, assertion, match };
+
+struct Instruction {
+  Op op = Op::match;
+  Assertion assertion = Assertion::beginText;
+  std::uint8_t literalCount = 0;  // literal: how many of `literal` are used
+  std::uint32_t next = 0;         // the instruction after this one; a split's preferred branch
+  std::uint32_t alt = 0;          // split: the other branch
+  std::uint32_t arg = 0;          // save: the slot; charClass: index into Program::classes
+  char32_t literal[4] = {};       // literal: the characters it matches
+};
+
+// A class as the matchers test it: a bitmap for ASCII, the full rule above it.
+struct CompiledClass {
+  std::uint64_t ascii[2] = {0, 0};
+  CharClass rule;
+
+  bool contains(char32_t codePoint) const {
+    if (codePoint < 128) return (ascii[codePoint >> 6] >> (codePoint & 63)) & 1;
+    return rule.contains(codePoint);
+  }
+};
+
+struct Program {
+  std::vector<Instruction> instructions;
+  std::vector<CompiledClass> classes;
+  std::uint32_t start = 0;
+  int groupCount = 0;  // not counting group 0
+  // Every match begins at the start of the subject (the pattern opens with ^ or \A).
+  bool anchoredAtStart = false;
+  // The literal run the pattern begins with, when it has one; the search starts only where it occurs.
+  std::unique_ptr<const LiteralPrefilter> prefilter;
+
+  std::size_t slotCount() const { return 2 * (static_cast<std::size_t>(groupCount) + 1); }
+};
+
+// Compiles a syntax tree. The parser has already bounded the size.
+std::unique_ptr<Program> compileProgram(const Syntax& syntax);
+
+}  // namespace patterns
