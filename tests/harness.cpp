@@ -17,7 +17,9 @@ std::string environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-bool windowsLineEnds() { return environment("SQLXREF_LINE_END") == "crlf"; }
+bool windowsLineEnds() {
+  return environment("SQLXREF_LINE_END") == "crlf";
+}
 
 std::string executable() {
   std::string exe = environment("SQLXREF_EXE");
@@ -82,7 +84,9 @@ void FixtureTree::makeDirectory(std::string_view relativePath) const {
   std::filesystem::create_directories(path(relativePath));
 }
 
-void FixtureTree::remove(std::string_view relativePath) const { std::filesystem::remove_all(path(relativePath)); }
+void FixtureTree::remove(std::string_view relativePath) const {
+  std::filesystem::remove_all(path(relativePath));
+}
 
 RunResult runTool(const std::vector<std::string>& arguments, const std::string& directory) {
   std::vector<std::string> command;
@@ -130,13 +134,17 @@ std::string streamLines(std::initializer_list<std::string_view> lines) {
   return streamLines(std::vector<std::string>(lines.begin(), lines.end()));
 }
 
+bool windowsTool() {
+  return !environment("SQLXREF_RUNNER").empty();
+}
+
 std::string programBaseName() {
   const std::string exe = executable();
   return exe.substr(exe.find_last_of("/\\") + 1);
 }
 
 std::string toolPath(std::string_view hostPath) {
-  if (environment("SQLXREF_RUNNER").empty()) return std::string(hostPath);
+  if (!windowsTool()) return std::string(hostPath);
   std::string windows = "Z:" + std::string(hostPath);
   for (char& byte : windows) {
     if (byte == '/') byte = '\\';

@@ -44,6 +44,10 @@ RunResult runTool(const std::vector<std::string>& arguments, const std::string& 
 std::string streamLines(std::initializer_list<std::string_view> lines);
 std::string streamLines(const std::vector<std::string>& lines);
 
+// Whether the tool under test is the Windows build (run under a launcher such as Wine), for the cases
+// where Windows itself decides differently: letter case of names, trailing blanks and dots of a name.
+bool windowsTool();
+
 // The base name the tool sees for itself.
 std::string programBaseName();
 
