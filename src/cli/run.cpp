@@ -2,9 +2,11 @@
 
 #include <string_view>
 
+#include "catalogue/catalogue.h"
 #include "cli/options.h"
 #include "failure.h"
 #include "platform/streams.h"
+#include "report/report.h"
 
 namespace cli {
 namespace {
@@ -31,7 +33,9 @@ int run(std::vector<std::string> arguments) {
     platform::finishOutput();
     return 0;
   }
-  // The catalogue, report sequence and report stages join here.
+  catalogue::Catalogue catalogue;
+  catalogue::collectScripts(rootDirectory, listName, catalogue);
+  report::writeReport(report::reportSequence(catalogue));
   platform::finishOutput();
   return 0;
 }

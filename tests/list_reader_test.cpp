@@ -1,0 +1,299 @@
+// The list files through the real executable: their format, the order of reading, first-wins keys, the
+// warnings and cycles.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "failure_report.h"
+#include "harness.h"
+
+namespace {
+
+using e2e::FixtureTree;
+using e2e::runTool;
+using e2e::streamLines;
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+struct ListCase {
+  const char* what;
+  Files files;  // relative path with slashes -> bytes; scripts are empty unless given text
+  std::vector<std::string> out;
+  std::vector<std::string> err;
+};
+
+void runCases(const std::vector<ListCase>& cases, const std::vector<std::string>& arguments = {}) {
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FixtureTree tree;
+    for (const auto& [path, bytes] : c.files) tree.write(path, bytes);
+    const e2e::RunResult result = runTool(arguments, tree.root());
+    EXPECT_EQ(result.out, streamLines(c.out));
+    EXPECT_EQ(result.err, streamLines(c.err));
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST(ListFormat, LinesEndAtLfCrLfCrAndFf) {
+  runCases({
+      {"each line end, the last line without one",
+       {{"filelist.txt",
+         "Db\\T\\dbo.A.Table.sql\nDb\\T\\dbo.B.Table.sql\r\nDb\\T\\dbo.C.Table.sql\rDb\\T\\dbo.D.Table.sql\xFF"
+         "Db\\T\\dbo.E.Table.sql"},
+        {"Db/T/dbo.A.Table.sql", ""},
+        {"Db/T/dbo.B.Table.sql", ""},
+        {"Db/T/dbo.C.Table.sql", ""},
+        {"Db/T/dbo.D.Table.sql", ""},
+        {"Db/T/dbo.E.Table.sql", ""}},
+       {},
+       {"1 of 5: Db\\T\\dbo.A.Table.sql", "2 of 5: Db\\T\\dbo.B.Table.sql", "3 of 5: Db\\T\\dbo.C.Table.sql",
+        "4 of 5: Db\\T\\dbo.D.Table.sql", "5 of 5: Db\\T\\dbo.E.Table.sql"}},
+      {"FF inside a line cuts it in two",
+       {{"filelist.txt", "Db\\T\\dbo.A.Ta\xFF"
+                         "ble.sql\n"},
+        {"Db/T/dbo.A.Table.sql", ""}},
+       {},
+       {"Warning: File does not exist: '.\\Db\\T\\dbo.A.Ta'", "Warning: File does not exist: '.\\ble.sql'"}},
+      {"a lone CR at the very end, and LF CR as two line ends",
+       {{"filelist.txt", "Db\\T\\dbo.A.Table.sql\n\rDb\\T\\dbo.B.Table.sql\r"},
+        {"Db/T/dbo.A.Table.sql", ""},
+        {"Db/T/dbo.B.Table.sql", ""}},
+       {},
+       {"1 of 2: Db\\T\\dbo.A.Table.sql", "2 of 2: Db\\T\\dbo.B.Table.sql"}},
+  });
+}
+
+TEST(ListFormat, NothingIsTrimmedAndOnlyAFirstSemicolonComments) {
+  runCases({
+      {"blanks are part of the path",
+       {{"filelist.txt", "  \n Db\\T\\dbo.A.Table.sql\nDb\\T\\dbo.A.Table.sql \t\nDb\\T\\dbo.A.Table.sql\n"},
+        {"Db/T/dbo.A.Table.sql", ""}},
+       {},
+       {"Warning: File does not exist: '.\\  '", "Warning: File does not exist: '.\\ Db\\T\\dbo.A.Table.sql'",
+        "Warning: File does not exist: '.\\Db\\T\\dbo.A.Table.sql \t'", "1 of 1: Db\\T\\dbo.A.Table.sql"}},
+      {"a blank before the semicolon",
+       {{"filelist.txt", " ;Db\\T\\dbo.A.Table.sql\n;Db\\T\\dbo.A.Table.sql\n"}, {"Db/T/dbo.A.Table.sql", ""}},
+       {},
+       {"Warning: File does not exist: '.\\ ;Db\\T\\dbo.A.Table.sql'"}},
+      {"a semicolon later in a line belongs to the path",
+       {{"filelist.txt", "Db\\T\\dbo.A;1.Table.sql\n"}, {"Db/T/dbo.A;1.Table.sql", ""}},
+       {},
+       {"1 of 1: Db\\T\\dbo.A;1.Table.sql"}},
+      {"a byte-order mark makes the first line no comment",
+       {{"filelist.txt", "\xEF\xBB\xBF;build list\r\nDb\\T\\dbo.A.Table.sql\r\n"}, {"Db/T/dbo.A.Table.sql", ""}},
+       {},
+       {"Warning: File does not exist: '.\\\xEF\xBB\xBF;build list'", "1 of 1: Db\\T\\dbo.A.Table.sql"}},
+  });
+}
+
+TEST(ListFormat, DirectoriesAreReadDepthFirstWhereTheirLineStands) {
+  runCases({
+      {"a sub-directory's list is read before the next line",
+       {{"filelist.txt", "Sales\nHr\\Tables\\dbo.B.Table.sql\n"},
+        {"Sales/filelist.txt", "Tables\\dbo.A.Table.sql\nmissing.sql\n"},
+        {"Sales/Tables/dbo.A.Table.sql", "B"},
+        {"Hr/Tables/dbo.B.Table.sql", ""}},
+       {},
+       {"Warning: File does not exist: '.\\Sales\\missing.sql'", "1 of 2: Sales\\Tables\\dbo.A.Table.sql",
+        "\tSales~Table~A", "\t\tHr~Table~B", "2 of 2: Hr\\Tables\\dbo.B.Table.sql"}},
+      {"a sub-directory without a list",
+       {{"filelist.txt", "Sales\nSales\\Tables\\dbo.A.Table.sql\n"}, {"Sales/Tables/dbo.A.Table.sql", ""}},
+       {"Warning: File list does not exist: '.\\Sales\\filelist.txt'"},
+       {"1 of 1: Sales\\Tables\\dbo.A.Table.sql"}},
+      {"paths handed down keep their separators and dot segments",
+       {{"filelist.txt", "./Sales//\n"},
+        {"Sales/filelist.txt", "Tables\\.\\dbo.A.Table.sql\nnone\n"},
+        {"Sales/Tables/dbo.A.Table.sql", ""}},
+       {},
+       {"Warning: File does not exist: '.\\./Sales//none'", "1 of 1: Sales\\Tables\\dbo.A.Table.sql"}},
+  });
+}
+
+TEST(ListFormat, RootedLinesStandForThemselves) {
+  const FixtureTree tree;
+  tree.write("Db/T/dbo.A.Table.sql", "");
+  tree.write("C:a.sql", "");
+  const std::string rooted = e2e::toolPath(tree.path("Db/T/dbo.A.Table.sql"));
+  const std::string missing = e2e::toolPath(tree.path("Db/T/dbo.None.Table.sql"));
+  tree.write("filelist.txt", rooted + "\n" + missing + "\nC:a.sql\n");
+
+  const e2e::RunResult result = runTool({}, tree.root());
+  std::string printed = rooted;
+  for (char& byte : printed) {
+    if (byte == '/') byte = '\\';
+  }
+  // C:a.sql has no separator after its colon, so it is joined to the root like any relative line.
+  EXPECT_EQ(result.err, streamLines({"Warning: File does not exist: '" + missing + "'", "1 of 2: C:a.sql",
+                                     "2 of 2: " + printed}));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(ListFormat, ARootedListNameIsReadInEveryDirectory) {
+  const FixtureTree tree;
+  tree.write("lists/all.txt", "Sub\nDb\\T\\dbo.A.Table.sql\nDb\\T\\dbo.B.Table.sql\n");
+  tree.write("Db/T/dbo.A.Table.sql", "");
+  tree.write("Sub/Db/T/dbo.B.Table.sql", "");
+
+  const e2e::RunResult result = runTool({"-l", e2e::toolPath(tree.path("lists/all.txt"))}, tree.root());
+  EXPECT_EQ(result.err, streamLines({
+                            "Warning: File does not exist: '.\\Sub\\Sub'",
+                            "Warning: File does not exist: '.\\Sub\\Db\\T\\dbo.A.Table.sql'",
+                            "Warning: File does not exist: '.\\Db\\T\\dbo.B.Table.sql'",
+                            "1 of 2: Db\\T\\dbo.A.Table.sql",
+                            "2 of 2: Sub\\Db\\T\\dbo.B.Table.sql",
+                        }));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(ListFormat, AnEmptyListNameTriesToReadTheDirectory) {
+  const FixtureTree tree;
+  tree.write("filelist.txt", "Db\\T\\dbo.A.Table.sql\n");
+  const e2e::RunResult result = runTool({"-l", ""}, tree.root());
+  e2e::expectFailureReport(result.out, "", "file", ".: ", e2e::MessageMatch::kStart);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(ListFormat, AListThatIsADirectoryFails) {
+  const FixtureTree tree;
+  tree.write("filelist.txt", "Sub\n");
+  tree.makeDirectory("Sub/filelist.txt");
+  const e2e::RunResult result = runTool({}, tree.root());
+  e2e::expectFailureReport(result.out, "", "file", ".\\Sub\\filelist.txt: ", e2e::MessageMatch::kStart);
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(Catalogue, TheFirstScriptWithAKeyWins) {
+  runCases({
+      {"a script listed twice",
+       {{"filelist.txt", "Db\\T\\dbo.A.Table.sql\nDb\\T\\dbo.A.Table.sql\n.\\Db\\T\\dbo.A.Table.sql\n"},
+        {"Db/T/dbo.A.Table.sql", ""}},
+       {},
+       {"1 of 1: Db\\T\\dbo.A.Table.sql"}},
+      {"the same key in two directories, depth first",
+       {{"filelist.txt", "New\nDb\\T\\dbo.A.Table.sql\n"},
+        {"New/filelist.txt", "Db\\T\\A.Table.sql\n"},
+        {"New/Db/T/A.Table.sql", ""},
+        {"Db/T/dbo.A.Table.sql", ""}},
+       {},
+       {"1 of 1: New\\Db\\T\\A.Table.sql"}},
+      {"letter-case variants of the prefix and the extension give one key",
+       {{"filelist.txt", "Db\\T\\DBO.A.Table.SQL\nNew\n"},
+        {"New/filelist.txt", "Db\\T\\dbo.A.Table.sql\n"},
+        {"Db/T/DBO.A.Table.SQL", ""},
+        {"New/Db/T/dbo.A.Table.sql", ""}},
+       {},
+       {"1 of 1: Db\\T\\DBO.A.Table.SQL"}},
+      {"keys are case-sensitive",
+       {{"filelist.txt", "Db\\T\\dbo.a.Table.sql\nDb\\T\\dbo.A.Table.sql\n"},
+        {"Db/T/dbo.A.Table.sql", ""},
+        {"Db/T/dbo.a.Table.sql", ""}},
+       {},
+       {"1 of 2: Db\\T\\dbo.A.Table.sql", "2 of 2: Db\\T\\dbo.a.Table.sql"}},
+  });
+}
+
+TEST(Catalogue, KeysComeFromTheScriptPaths) {
+  struct KeyCase {
+    std::string file;  // below the tree, with slashes; listed with backslashes
+    std::string text;  // names the object, so that the header line shows the key
+    std::string key;
+  };
+  const KeyCase cases[] = {
+      {"work/Sales/Procedures/dbo.GetOrders.StoredProcedure.sql", "GetOrders", "Sales~StoredProcedure~GetOrders"},
+      {"Sales/Tables/dbo.Orders.Table.sql", "Orders", "Sales~Table~Orders"},
+      {"Sales/Tables/Orders.Table.sql", "Orders", "Sales~Table~Orders"},
+      {"Sales/Tables/DBO.Orders.Table.SQL", "Orders", "Sales~Table~Orders"},
+      {"Sales/Tables/hr.Employees.Table.sql", "hr.Employees", "Sales~Table~hr.Employees"},
+      {"Sales/Tables/dbo.Order.Details.Table.sql", "Order.Details", "Sales~Table~Order.Details"},
+      {"work/My-Db/Tables/dbo.Orders.Table.sql", "Orders", "Db~Table~Orders"},
+      {"work/My Db/Tables/dbo.Orders.Table.sql", "Orders", "Db~Table~Orders"},
+      {"work/Sales_2/Tables/dbo.Orders.Table.sql", "Orders", "Sales_2~Table~Orders"},
+      {"a/Sales/Tables/x/dbo.Orders.Table.sql", "Orders", "Tables~Table~Orders"},
+      {"Sales/Tables/dbo.Orders.Table.sql.bak", "Orders", "Sales~Table~Orders"},
+      {"work/Sales/Tables/dbo.Orders.Table.sqlx", "Orders", "Sales~Table~Orders"},
+      {"Sales/Tables/dbo.Orders.Table.sql.old.sql", "Orders.Table.sql", "Sales~old~Orders.Table.sql"},
+      {"Sales/Tables/dbo.Orders.sql", "dbo", "Sales~Orders~dbo"},
+      {"Sales/Tables/dbo.sql.sql", "dbo", "Sales~sql~dbo"},
+      {"Sales/Tables/dbo..Table.sql", "dbo.x", "Sales~Table~dbo."},
+      {"Tables/dbo.Orders.Table.sql", "x", "~~"},
+      {"dbo.Orders.Table.sql", "x", "~~"},
+      {"Sales/Tables/readme.txt", "x", "~~"},
+      {"Sales/Ta.bles/x.sql", "x", "~~"},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const FixtureTree tree;
+    std::string listed = c.file;
+    for (char& byte : listed) {
+      if (byte == '/') byte = '\\';
+    }
+    tree.write("filelist.txt", listed + "\r\n");
+    tree.write(c.file, c.text);
+    const e2e::RunResult result = runTool({}, tree.root());
+    EXPECT_EQ(result.err, streamLines({"1 of 1: " + listed, "\t" + c.key, "\t\t" + c.key}));
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST(Cycles, AListLeadingBackToADirectoryBeingReadIsNotReadAgain) {
+  const FixtureTree tree;
+  const std::string absoluteRoot = e2e::toolPath(tree.root());
+  runCases({
+      {"through .",
+       {{"filelist.txt", "Db\\T\\dbo.A.Table.sql\n.\nDb\\T\\dbo.B.Table.sql\n"},
+        {"Db/T/dbo.A.Table.sql", ""},
+        {"Db/T/dbo.B.Table.sql", ""}},
+       {"Warning: File list is already being read: '.\\.\\filelist.txt'"},
+       {"1 of 2: Db\\T\\dbo.A.Table.sql", "2 of 2: Db\\T\\dbo.B.Table.sql"}},
+      {"through ..",
+       {{"filelist.txt", "Sub\nDb\\T\\dbo.B.Table.sql\n"},
+        {"Sub/filelist.txt", "..\nDb\\T\\dbo.A.Table.sql\n"},
+        {"Sub/Db/T/dbo.A.Table.sql", ""},
+        {"Db/T/dbo.B.Table.sql", ""}},
+       {"Warning: File list is already being read: '.\\Sub\\..\\filelist.txt'"},
+       {"1 of 2: Sub\\Db\\T\\dbo.A.Table.sql", "2 of 2: Db\\T\\dbo.B.Table.sql"}},
+      {"a directory naming itself",
+       {{"filelist.txt", "Sub\n"}, {"Sub/filelist.txt", "..\\Sub\\\nDb\\T\\dbo.A.Table.sql\n"},
+        {"Sub/Db/T/dbo.A.Table.sql", ""}},
+       {"Warning: File list is already being read: '.\\Sub\\..\\Sub\\filelist.txt'"},
+       {"1 of 1: Sub\\Db\\T\\dbo.A.Table.sql"}},
+      {"a deeper cycle",
+       {{"filelist.txt", "A\n"}, {"A/filelist.txt", "B\n"}, {"A/B/filelist.txt", "..\\..\\A\nDb\\T\\dbo.A.Table.sql\n"},
+        {"A/B/Db/T/dbo.A.Table.sql", ""}},
+       {"Warning: File list is already being read: '.\\A\\B\\..\\..\\A\\filelist.txt'"},
+       {"1 of 1: A\\B\\Db\\T\\dbo.A.Table.sql"}},
+  });
+
+  // Through an absolute path, in a tree of its own, since the line names the tree.
+  tree.write("filelist.txt", "Sub\n");
+  tree.write("Sub/filelist.txt", absoluteRoot + "\nDb\\T\\dbo.A.Table.sql\n");
+  tree.write("Sub/Db/T/dbo.A.Table.sql", "");
+  const e2e::RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.out, streamLines({"Warning: File list is already being read: '" + absoluteRoot + "\\filelist.txt'"}));
+  EXPECT_EQ(result.err, streamLines({"1 of 1: Sub\\Db\\T\\dbo.A.Table.sql"}));
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(Cycles, ADirectoryReachedTwiceWithoutACycleIsReadTwice) {
+  runCases({
+      {"two lists name one directory",
+       {{"filelist.txt", "A\nB\n"},
+        {"A/filelist.txt", "..\\B\n"},
+        {"B/filelist.txt", "Db\\T\\dbo.X.Table.sql\nmissing.sql\n"},
+        {"B/Db/T/dbo.X.Table.sql", ""}},
+       {},
+       {"Warning: File does not exist: '.\\A\\..\\B\\missing.sql'", "Warning: File does not exist: '.\\B\\missing.sql'",
+        "1 of 1: B\\Db\\T\\dbo.X.Table.sql"}},
+      {"one list names a directory twice",
+       {{"filelist.txt", "B\nB\n"}, {"B/filelist.txt", "missing.sql\n"}},
+       {},
+       {"Warning: File does not exist: '.\\B\\missing.sql'", "Warning: File does not exist: '.\\B\\missing.sql'"}},
+  });
+}
+
+}  // namespace

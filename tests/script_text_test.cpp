@@ -1,0 +1,102 @@
+// Script files of every encoding through the real executable: what the report finds in them, and how a
+// file that cannot be taken as text ends the run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "failure_report.h"
+#include "harness.h"
+
+namespace {
+
+using e2e::FixtureTree;
+using e2e::runTool;
+using e2e::streamLines;
+using namespace std::string_literals;
+
+// Each case catalogues two scripts: Db\T\dbo.Orders.Table.sql, holding the bytes of the case, and
+// Db\T\dbo.Caf\xC3\xA9.Table.sql, holding "x". The Orders script comes second in the report.
+struct TextCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> orderLines;  // after its progress line
+};
+
+const std::vector<std::string> cafeLines = {"1 of 2: Db\\T\\dbo.Caf\xC3\xA9.Table.sql"};
+const std::string ordersProgress = "2 of 2: Db\\T\\dbo.Orders.Table.sql";
+
+void writeTree(const FixtureTree& tree, const std::string& ordersBytes) {
+  tree.write("filelist.txt", "Db\\T\\dbo.Orders.Table.sql\nDb\\T\\dbo.Caf\xC3\xA9.Table.sql\n");
+  tree.write("Db/T/dbo.Orders.Table.sql", ordersBytes);
+  tree.write("Db/T/dbo.Caf\xC3\xA9.Table.sql", "x");
+}
+
+TEST(ScriptText, EncodingsAreTakenAsTheMarkSays) {
+  const std::vector<std::string> both = {"\tDb~Table~Orders", "\t\tDb~Table~Caf\xC3\xA9", "\t\tDb~Table~Orders"};
+  const std::vector<std::string> orders = {"\tDb~Table~Orders", "\t\tDb~Table~Orders"};
+  const TextCase cases[] = {
+      {"UTF-16LE", "\xFF\xFE" "F\0R\0O\0M\0 \0O\0r\0d\0e\0r\0s\0"s, orders},
+      {"UTF-16LE with letters beyond ASCII", "\xFF\xFE" "C\0A\0F\0\xC9\0 \0o\0r\0d\0e\0r\0s\0"s, both},
+      {"UTF-16LE with a surrogate pair", "\xFF\xFE" "\x3D\xD8\x00\xDE" "O\0r\0d\0e\0r\0s\0"s, orders},
+      {"UTF-16LE with an unpaired surrogate", "\xFF\xFE" "\x3D\xD8" "O\0r\0d\0e\0r\0s\0"s, orders},
+      {"the UTF-16LE mark alone", "\xFF\xFE"s, {}},
+      {"an empty file", ""s, {}},
+      {"one FF byte", "\xFF"s, {}},
+      {"FF without FE", "\xFF" "A Orders"s, orders},
+      {"the big-endian mark is no mark", "\xFE\xFF\0O\0r\0d\0e\0r\0s"s, {}},
+      {"the UTF-8 mark stays in the text", "\xEF\xBB\xBF" "Orders caf\xC3\xA9"s, both},
+      {"a UTF-8 text", "SELECT * FROM dbo.CAF\xC3\x89 JOIN Orders"s, both},
+      {"an odd number of bytes without a mark", "Orders"s + "\0"s, orders},
+      {"an 8-bit code page with a letter far from every name", "-- Gr\xFC\xDF Gott\r\nSELECT 1 FROM Orders"s,
+       orders},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FixtureTree tree;
+    writeTree(tree, c.bytes);
+    const e2e::RunResult result = runTool({}, tree.root());
+    std::vector<std::string> lines = cafeLines;
+    lines.push_back(ordersProgress);
+    lines.insert(lines.end(), c.orderLines.begin(), c.orderLines.end());
+    EXPECT_EQ(result.err, streamLines(lines));
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST(ScriptText, TextThatCannotBeTakenEndsTheRunAtItsScript) {
+  struct FailureCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> orderLines;  // after its progress line, before the failure
+    std::string message;
+    e2e::MessageMatch match;
+  };
+  const FailureCase cases[] = {
+      {"an odd UTF-16LE payload", "\xFF\xFE" "O"s, {}, "array cast misalignment", e2e::MessageMatch::kWhole},
+      {"an odd UTF-16LE payload after whole units", "\xFF\xFE" "O\0r\0d"s, {}, "array cast misalignment",
+       e2e::MessageMatch::kWhole},
+      {"an 8-bit letter directly before a name", "SELECT 1 FROM \xE9Orders"s, {}, "Invalid UTF-8 sequence",
+       e2e::MessageMatch::kStart},
+      {"an 8-bit letter directly after a name", "SELECT 1 FROM Orders\xE9 x"s, {}, "Invalid UTF-8 sequence",
+       e2e::MessageMatch::kStart},
+      // The search for Caf\xC3\xA9 comes first and passes; the one for Orders meets the bad byte.
+      {"a name found before the failing one keeps its lines", "caf\xC3\xA9 \xE9Orders"s,
+       {"\tDb~Table~Orders", "\t\tDb~Table~Caf\xC3\xA9"}, "Invalid UTF-8 sequence", e2e::MessageMatch::kStart},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FixtureTree tree;
+    writeTree(tree, c.bytes);
+    const e2e::RunResult result = runTool({}, tree.root());
+    std::vector<std::string> lines = cafeLines;
+    lines.push_back(ordersProgress);
+    lines.insert(lines.end(), c.orderLines.begin(), c.orderLines.end());
+    EXPECT_EQ(result.err, streamLines(lines));
+    e2e::expectFailureReport(result.out, "", "text", c.message, c.match);
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+}  // namespace
