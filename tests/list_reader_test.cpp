@@ -40,7 +40,8 @@ TEST(ListFormat, LinesEndAtLfCrLfCrAndFf) {
   runCases({
       {"each line end, the last line without one",
        {{"filelist.txt",
-         "Db\\T\\dbo.A.Table.sql\nDb\\T\\dbo.B.Table.sql\r\nDb\\T\\dbo.C.Table.sql\rDb\\T\\dbo.D.Table.sql\xFF"
+         "Db\\T\\dbo.A.Table.sql\nDb\\T\\dbo.B.Table.sql\r\nDb\\T\\dbo.C.Table.sql\rDb\\T\\dbo.D.Table."
+         "sql\xFF"
          "Db\\T\\dbo.E.Table.sql"},
         {"Db/T/dbo.A.Table.sql", ""},
         {"Db/T/dbo.B.Table.sql", ""},
@@ -51,8 +52,9 @@ TEST(ListFormat, LinesEndAtLfCrLfCrAndFf) {
        {"1 of 5: Db\\T\\dbo.A.Table.sql", "2 of 5: Db\\T\\dbo.B.Table.sql", "3 of 5: Db\\T\\dbo.C.Table.sql",
         "4 of 5: Db\\T\\dbo.D.Table.sql", "5 of 5: Db\\T\\dbo.E.Table.sql"}},
       {"FF inside a line cuts it in two",
-       {{"filelist.txt", "Db\\T\\dbo.A.Ta\xFF"
-                         "ble.sql\n"},
+       {{"filelist.txt",
+         "Db\\T\\dbo.A.Ta\xFF"
+         "ble.sql\n"},
         {"Db/T/dbo.A.Table.sql", ""}},
        {},
        {"Warning: File does not exist: '.\\Db\\T\\dbo.A.Ta'", "Warning: File does not exist: '.\\ble.sql'"}},
@@ -74,7 +76,8 @@ TEST(ListFormat, NothingIsTrimmedAndOnlyAFirstSemicolonComments) {
        {"Warning: File does not exist: '.\\  '", "Warning: File does not exist: '.\\ Db\\T\\dbo.A.Table.sql'",
         "Warning: File does not exist: '.\\Db\\T\\dbo.A.Table.sql \t'", "1 of 1: Db\\T\\dbo.A.Table.sql"}},
       {"a blank before the semicolon",
-       {{"filelist.txt", " ;Db\\T\\dbo.A.Table.sql\n;Db\\T\\dbo.A.Table.sql\n"}, {"Db/T/dbo.A.Table.sql", ""}},
+       {{"filelist.txt", " ;Db\\T\\dbo.A.Table.sql\n;Db\\T\\dbo.A.Table.sql\n"},
+        {"Db/T/dbo.A.Table.sql", ""}},
        {},
        {"Warning: File does not exist: '.\\ ;Db\\T\\dbo.A.Table.sql'"}},
       {"a semicolon later in a line belongs to the path",
@@ -82,7 +85,8 @@ TEST(ListFormat, NothingIsTrimmedAndOnlyAFirstSemicolonComments) {
        {},
        {"1 of 1: Db\\T\\dbo.A;1.Table.sql"}},
       {"a byte-order mark makes the first line no comment",
-       {{"filelist.txt", "\xEF\xBB\xBF;build list\r\nDb\\T\\dbo.A.Table.sql\r\n"}, {"Db/T/dbo.A.Table.sql", ""}},
+       {{"filelist.txt", "\xEF\xBB\xBF;build list\r\nDb\\T\\dbo.A.Table.sql\r\n"},
+        {"Db/T/dbo.A.Table.sql", ""}},
        {},
        {"Warning: File does not exist: '.\\\xEF\xBB\xBF;build list'", "1 of 1: Db\\T\\dbo.A.Table.sql"}},
   });
@@ -204,7 +208,8 @@ TEST(Catalogue, KeysComeFromTheScriptPaths) {
     std::string key;
   };
   const KeyCase cases[] = {
-      {"work/Sales/Procedures/dbo.GetOrders.StoredProcedure.sql", "GetOrders", "Sales~StoredProcedure~GetOrders"},
+      {"work/Sales/Procedures/dbo.GetOrders.StoredProcedure.sql", "GetOrders",
+       "Sales~StoredProcedure~GetOrders"},
       {"Sales/Tables/dbo.Orders.Table.sql", "Orders", "Sales~Table~Orders"},
       {"Sales/Tables/Orders.Table.sql", "Orders", "Sales~Table~Orders"},
       {"Sales/Tables/DBO.Orders.Table.SQL", "Orders", "Sales~Table~Orders"},
@@ -258,12 +263,15 @@ TEST(Cycles, AListLeadingBackToADirectoryBeingReadIsNotReadAgain) {
        {"Warning: File list is already being read: '.\\Sub\\..\\filelist.txt'"},
        {"1 of 2: Sub\\Db\\T\\dbo.A.Table.sql", "2 of 2: Db\\T\\dbo.B.Table.sql"}},
       {"a directory naming itself",
-       {{"filelist.txt", "Sub\n"}, {"Sub/filelist.txt", "..\\Sub\\\nDb\\T\\dbo.A.Table.sql\n"},
+       {{"filelist.txt", "Sub\n"},
+        {"Sub/filelist.txt", "..\\Sub\\\nDb\\T\\dbo.A.Table.sql\n"},
         {"Sub/Db/T/dbo.A.Table.sql", ""}},
        {"Warning: File list is already being read: '.\\Sub\\..\\Sub\\filelist.txt'"},
        {"1 of 1: Sub\\Db\\T\\dbo.A.Table.sql"}},
       {"a deeper cycle",
-       {{"filelist.txt", "A\n"}, {"A/filelist.txt", "B\n"}, {"A/B/filelist.txt", "..\\..\\A\nDb\\T\\dbo.A.Table.sql\n"},
+       {{"filelist.txt", "A\n"},
+        {"A/filelist.txt", "B\n"},
+        {"A/B/filelist.txt", "..\\..\\A\nDb\\T\\dbo.A.Table.sql\n"},
         {"A/B/Db/T/dbo.A.Table.sql", ""}},
        {"Warning: File list is already being read: '.\\A\\B\\..\\..\\A\\filelist.txt'"},
        {"1 of 1: A\\B\\Db\\T\\dbo.A.Table.sql"}},
@@ -274,7 +282,8 @@ TEST(Cycles, AListLeadingBackToADirectoryBeingReadIsNotReadAgain) {
   tree.write("Sub/filelist.txt", absoluteRoot + "\nDb\\T\\dbo.A.Table.sql\n");
   tree.write("Sub/Db/T/dbo.A.Table.sql", "");
   const e2e::RunResult result = runTool({}, tree.root());
-  EXPECT_EQ(result.out, streamLines({"Warning: File list is already being read: '" + absoluteRoot + "\\filelist.txt'"}));
+  EXPECT_EQ(result.out,
+            streamLines({"Warning: File list is already being read: '" + absoluteRoot + "\\filelist.txt'"}));
   EXPECT_EQ(result.err, streamLines({"1 of 1: Sub\\Db\\T\\dbo.A.Table.sql"}));
   EXPECT_EQ(result.status, 0);
 }
@@ -287,12 +296,13 @@ TEST(Cycles, ADirectoryReachedTwiceWithoutACycleIsReadTwice) {
         {"B/filelist.txt", "Db\\T\\dbo.X.Table.sql\nmissing.sql\n"},
         {"B/Db/T/dbo.X.Table.sql", ""}},
        {},
-       {"Warning: File does not exist: '.\\A\\..\\B\\missing.sql'", "Warning: File does not exist: '.\\B\\missing.sql'",
-        "1 of 1: B\\Db\\T\\dbo.X.Table.sql"}},
+       {"Warning: File does not exist: '.\\A\\..\\B\\missing.sql'",
+        "Warning: File does not exist: '.\\B\\missing.sql'", "1 of 1: B\\Db\\T\\dbo.X.Table.sql"}},
       {"one list names a directory twice",
        {{"filelist.txt", "B\nB\n"}, {"B/filelist.txt", "missing.sql\n"}},
        {},
-       {"Warning: File does not exist: '.\\B\\missing.sql'", "Warning: File does not exist: '.\\B\\missing.sql'"}},
+       {"Warning: File does not exist: '.\\B\\missing.sql'",
+        "Warning: File does not exist: '.\\B\\missing.sql'"}},
   });
 }
 

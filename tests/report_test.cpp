@@ -30,10 +30,12 @@ TEST(Report, ThreeScripts) {
              "Procedures\\dbo.GetOrders.StoredProcedure.sql\r\n"
              "Tables\\dbo.Customer.Table.sql\r\n");
   tree.write("Sales/Tables/dbo.Customer.Table.sql", "CREATE TABLE dbo.Customer (Id int NOT NULL)");
-  tree.write("Sales/Procedures/dbo.GetOrders.StoredProcedure.sql",
-             "CREATE PROCEDURE dbo.GetOrders AS SELECT o.Id FROM dbo.Orders o JOIN dbo.customer cu ON cu.Id = "
-             "o.CustomerId");
-  tree.write("Sales/Tables/dbo.Orders.Table.sql", "CREATE TABLE dbo.Orders (Id int NOT NULL, CustomerId int NOT NULL)");
+  tree.write(
+      "Sales/Procedures/dbo.GetOrders.StoredProcedure.sql",
+      "CREATE PROCEDURE dbo.GetOrders AS SELECT o.Id FROM dbo.Orders o JOIN dbo.customer cu ON cu.Id = "
+      "o.CustomerId");
+  tree.write("Sales/Tables/dbo.Orders.Table.sql",
+             "CREATE TABLE dbo.Orders (Id int NOT NULL, CustomerId int NOT NULL)");
 
   const e2e::RunResult result = runTool({"--d=" + e2e::toolPath(tree.root())});
   const std::string root = printedRoot(tree);
@@ -56,8 +58,8 @@ TEST(Report, ThreeScripts) {
 
 TEST(Report, FollowsTheBytesOfObjectNames) {
   const FixtureTree tree;
-  const std::vector<std::string> names = {"alpha", "Zeta", "customer", "Customer", "Orders", "Order",
-                                          "\xC3\x84pfel", "Order_1", "Z"};
+  const std::vector<std::string> names = {"alpha", "Zeta",         "customer", "Customer", "Orders",
+                                          "Order", "\xC3\x84pfel", "Order_1",  "Z"};
   std::string list;
   for (const std::string& name : names) {
     list += "Db\\T\\dbo." + name + ".Table.sql\n";
@@ -95,8 +97,9 @@ TEST(Report, FollowsTheBytesOfObjectNames) {
 
 TEST(Report, EqualObjectNamesInTwoDatabasesStandSideBySide) {
   const FixtureTree tree;
-  tree.write("filelist.txt", "Sales\\Tables\\dbo.Audit.Table.sql\nHr\\Tables\\dbo.Audit.Table.sql\n"
-                             "Hr\\Views\\dbo.Log.View.sql\n");
+  tree.write("filelist.txt",
+             "Sales\\Tables\\dbo.Audit.Table.sql\nHr\\Tables\\dbo.Audit.Table.sql\n"
+             "Hr\\Views\\dbo.Log.View.sql\n");
   tree.write("Sales/Tables/dbo.Audit.Table.sql", "");
   tree.write("Hr/Tables/dbo.Audit.Table.sql", "");
   tree.write("Hr/Views/dbo.Log.View.sql", "SELECT * FROM Sales.dbo.Audit UNION SELECT * FROM Hr.dbo.Audit");
@@ -120,7 +123,8 @@ TEST(Report, EqualObjectNamesInTwoDatabasesStandSideBySide) {
 TEST(Report, TheEmptyObjectNameMatchesEveryTextWithAWordCharacter) {
   const FixtureTree tree;
   // Neither readme.txt nor notes.txt fits the script path pattern; both have the key ~~ and the first wins.
-  tree.write("filelist.txt", "readme.txt\nnotes.txt\nDb\\T\\dbo.Orders.Table.sql\nDb\\T\\dbo.Signs.Table.sql\n");
+  tree.write("filelist.txt",
+             "readme.txt\nnotes.txt\nDb\\T\\dbo.Orders.Table.sql\nDb\\T\\dbo.Signs.Table.sql\n");
   tree.write("readme.txt", "see Orders");
   tree.write("notes.txt", "Orders");
   tree.write("Db/T/dbo.Orders.Table.sql", "CREATE TABLE dbo.Orders");
@@ -195,7 +199,9 @@ TEST(Report, AScriptThatCannotBeLoadedEndsTheRunAfterItsProgressLine) {
   // B's UTF-16 payload has an odd length.
   tree.write("filelist.txt", "Db\\T\\dbo.A.Table.sql\nDb\\T\\dbo.B.Table.sql\nDb\\T\\dbo.C.Table.sql\n");
   tree.write("Db/T/dbo.A.Table.sql", "A B C");
-  tree.write("Db/T/dbo.B.Table.sql", std::string("\xFF\xFE" "A\0B", 5));
+  tree.write("Db/T/dbo.B.Table.sql", std::string("\xFF\xFE"
+                                                 "A\0B",
+                                                 5));
   tree.write("Db/T/dbo.C.Table.sql", "C");
 
   const e2e::RunResult result = runTool({}, tree.root());
@@ -219,7 +225,8 @@ TEST(Report, AScriptWhoseNormalizedPathIsMissingFailsAsAFile) {
   const e2e::RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.err, streamLines({"1 of 2: Db\\T\\dbo.A.Table.sql", "\tDb~Table~A", "\t\tDb~Table~A",
                                      "\t\tDb~Table~B", "2 of 2: Here\\Db\\T\\dbo.B.Table.sql"}));
-  e2e::expectFailureReport(result.out, "", "file", "Here\\Db\\T\\dbo.B.Table.sql: ", e2e::MessageMatch::kStart);
+  e2e::expectFailureReport(result.out, "", "file",
+                           "Here\\Db\\T\\dbo.B.Table.sql: ", e2e::MessageMatch::kStart);
   EXPECT_EQ(result.status, 1);
 }
 

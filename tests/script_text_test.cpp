@@ -32,20 +32,31 @@ void writeTree(const FixtureTree& tree, const std::string& ordersBytes) {
   tree.write("Db/T/dbo.Caf\xC3\xA9.Table.sql", "x");
 }
 
+// The UTF-16LE mark, then the units low byte first.
+std::string utf16le(std::u16string_view units) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
 TEST(ScriptText, EncodingsAreTakenAsTheMarkSays) {
-  const std::vector<std::string> both = {"\tDb~Table~Orders", "\t\tDb~Table~Caf\xC3\xA9", "\t\tDb~Table~Orders"};
+  const std::vector<std::string> both = {"\tDb~Table~Orders", "\t\tDb~Table~Caf\xC3\xA9",
+                                         "\t\tDb~Table~Orders"};
   const std::vector<std::string> orders = {"\tDb~Table~Orders", "\t\tDb~Table~Orders"};
   const TextCase cases[] = {
-      {"UTF-16LE", "\xFF\xFE" "F\0R\0O\0M\0 \0O\0r\0d\0e\0r\0s\0"s, orders},
-      {"UTF-16LE with letters beyond ASCII", "\xFF\xFE" "C\0A\0F\0\xC9\0 \0o\0r\0d\0e\0r\0s\0"s, both},
-      {"UTF-16LE with a surrogate pair", "\xFF\xFE" "\x3D\xD8\x00\xDE" "O\0r\0d\0e\0r\0s\0"s, orders},
-      {"UTF-16LE with an unpaired surrogate", "\xFF\xFE" "\x3D\xD8" "O\0r\0d\0e\0r\0s\0"s, orders},
+      {"UTF-16LE", utf16le(u"FROM Orders"), orders},
+      {"UTF-16LE with letters beyond ASCII", utf16le(u"CAF\u00C9 orders"), both},
+      {"UTF-16LE with a surrogate pair", utf16le(u"\U0001F600Orders"), orders},
+      {"UTF-16LE with an unpaired surrogate", utf16le(u"\xD83DOrders"), orders},
       {"the UTF-16LE mark alone", "\xFF\xFE"s, {}},
       {"an empty file", ""s, {}},
       {"one FF byte", "\xFF"s, {}},
-      {"FF without FE", "\xFF" "A Orders"s, orders},
+      {"FF without FE", "\xFF"s + "A Orders", orders},
       {"the big-endian mark is no mark", "\xFE\xFF\0O\0r\0d\0e\0r\0s"s, {}},
-      {"the UTF-8 mark stays in the text", "\xEF\xBB\xBF" "Orders caf\xC3\xA9"s, both},
+      {"the UTF-8 mark stays in the text", "\xEF\xBB\xBF"s + "Orders caf\xC3\xA9", both},
       {"a UTF-8 text", "SELECT * FROM dbo.CAF\xC3\x89 JOIN Orders"s, both},
       {"an odd number of bytes without a mark", "Orders"s + "\0"s, orders},
       {"an 8-bit code page with a letter far from every name", "-- Gr\xFC\xDF Gott\r\nSELECT 1 FROM Orders"s,
@@ -74,16 +85,32 @@ TEST(ScriptText, TextThatCannotBeTakenEndsTheRunAtItsScript) {
     e2e::MessageMatch match;
   };
   const FailureCase cases[] = {
-      {"an odd UTF-16LE payload", "\xFF\xFE" "O"s, {}, "array cast misalignment", e2e::MessageMatch::kWhole},
-      {"an odd UTF-16LE payload after whole units", "\xFF\xFE" "O\0r\0d"s, {}, "array cast misalignment",
+      {"an odd UTF-16LE payload",
+       utf16le(u"") + "O",
+       {},
+       "array cast misalignment",
        e2e::MessageMatch::kWhole},
-      {"an 8-bit letter directly before a name", "SELECT 1 FROM \xE9Orders"s, {}, "Invalid UTF-8 sequence",
+      {"an odd UTF-16LE payload after whole units",
+       utf16le(u"Or") + "d",
+       {},
+       "array cast misalignment",
+       e2e::MessageMatch::kWhole},
+      {"an 8-bit letter directly before a name",
+       "SELECT 1 FROM \xE9Orders",
+       {},
+       "Invalid UTF-8 sequence",
        e2e::MessageMatch::kStart},
-      {"an 8-bit letter directly after a name", "SELECT 1 FROM Orders\xE9 x"s, {}, "Invalid UTF-8 sequence",
+      {"an 8-bit letter directly after a name",
+       "SELECT 1 FROM Orders\xE9 x",
+       {},
+       "Invalid UTF-8 sequence",
        e2e::MessageMatch::kStart},
       // The search for Caf\xC3\xA9 comes first and passes; the one for Orders meets the bad byte.
-      {"a name found before the failing one keeps its lines", "caf\xC3\xA9 \xE9Orders"s,
-       {"\tDb~Table~Orders", "\t\tDb~Table~Caf\xC3\xA9"}, "Invalid UTF-8 sequence", e2e::MessageMatch::kStart},
+      {"a name found before the failing one keeps its lines",
+       "caf\xC3\xA9 \xE9Orders",
+       {"\tDb~Table~Orders", "\t\tDb~Table~Caf\xC3\xA9"},
+       "Invalid UTF-8 sequence",
+       e2e::MessageMatch::kStart},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
