@@ -118,7 +118,6 @@ TEST(ListFormat, DirectoriesAreReadDepthFirstWhereTheirLineStands) {
 TEST(ListFormat, RootedLinesStandForThemselves) {
   const FixtureTree tree;
   tree.write("Db/T/dbo.A.Table.sql", "");
-  tree.write("C:a.sql", "");
   const std::string rooted = e2e::toolPath(tree.path("Db/T/dbo.A.Table.sql"));
   const std::string missing = e2e::toolPath(tree.path("Db/T/dbo.None.Table.sql"));
   tree.write("filelist.txt", rooted + "\n" + missing + "\nC:a.sql\n");
@@ -129,8 +128,8 @@ TEST(ListFormat, RootedLinesStandForThemselves) {
     if (byte == '/') byte = '\\';
   }
   // C:a.sql has no separator after its colon, so it is joined to the root like any relative line.
-  EXPECT_EQ(result.err, streamLines({"Warning: File does not exist: '" + missing + "'", "1 of 2: C:a.sql",
-                                     "2 of 2: " + printed}));
+  EXPECT_EQ(result.err, streamLines({"Warning: File does not exist: '" + missing + "'",
+                                     "Warning: File does not exist: '.\\C:a.sql'", "1 of 1: " + printed}));
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.status, 0);
 }
