@@ -69,12 +69,12 @@ TEST(ListFormat, LinesEndAtLfCrLfCrAndFf) {
 
 TEST(ListFormat, NothingIsTrimmedAndOnlyAFirstSemicolonComments) {
   runCases({
-      {"blanks are part of the path",
-       {{"filelist.txt", "  \n Db\\T\\dbo.A.Table.sql\nDb\\T\\dbo.A.Table.sql \t\nDb\\T\\dbo.A.Table.sql\n"},
+      {"leading blanks are part of the path",
+       {{"filelist.txt", " Db\\T\\dbo.A.Table.sql\n\tDb\\T\\dbo.A.Table.sql\nDb\\T\\dbo.A.Table.sql\n"},
         {"Db/T/dbo.A.Table.sql", ""}},
        {},
-       {"Warning: File does not exist: '.\\  '", "Warning: File does not exist: '.\\ Db\\T\\dbo.A.Table.sql'",
-        "Warning: File does not exist: '.\\Db\\T\\dbo.A.Table.sql \t'", "1 of 1: Db\\T\\dbo.A.Table.sql"}},
+       {"Warning: File does not exist: '.\\ Db\\T\\dbo.A.Table.sql'",
+        "Warning: File does not exist: '.\\\tDb\\T\\dbo.A.Table.sql'", "1 of 1: Db\\T\\dbo.A.Table.sql"}},
       {"a blank before the semicolon",
        {{"filelist.txt", " ;Db\\T\\dbo.A.Table.sql\n;Db\\T\\dbo.A.Table.sql\n"},
         {"Db/T/dbo.A.Table.sql", ""}},
@@ -89,6 +89,19 @@ TEST(ListFormat, NothingIsTrimmedAndOnlyAFirstSemicolonComments) {
         {"Db/T/dbo.A.Table.sql", ""}},
        {},
        {"Warning: File does not exist: '.\\\xEF\xBB\xBF;build list'", "1 of 1: Db\\T\\dbo.A.Table.sql"}},
+  });
+}
+
+TEST(ListFormat, TrailingBlanksArePartOfThePath) {
+  // Windows drops trailing blanks of a name before it looks, so there these lines find what they name.
+  if (e2e::windowsTool()) GTEST_SKIP() << "trailing blanks are dropped by Windows";
+  runCases({
+      {"a line of blanks and a line with blanks after the name",
+       {{"filelist.txt", "  \nDb\\T\\dbo.A.Table.sql \nDb\\T\\dbo.A.Table.sql\n"},
+        {"Db/T/dbo.A.Table.sql", ""}},
+       {},
+       {"Warning: File does not exist: '.\\  '", "Warning: File does not exist: '.\\Db\\T\\dbo.A.Table.sql '",
+        "1 of 1: Db\\T\\dbo.A.Table.sql"}},
   });
 }
 

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -216,7 +215,7 @@ TEST(Report, AScriptThatCannotBeLoadedEndsTheRunAfterItsProgressLine) {
 
 TEST(Report, AScriptWhoseNormalizedPathIsMissingFailsAsAFile) {
   // Windows resolves .. lexically in every call, so there the script is missing when listed already.
-  if (std::getenv("SQLXREF_RUNNER") != nullptr) GTEST_SKIP() << "POSIX links only";
+  if (e2e::windowsTool()) GTEST_SKIP() << "POSIX links only";
   const FixtureTree tree;
   // The listed path goes up out of a link, which the file system follows and the lexical normal form
   // does not: the script is there when listed and missing by the path the report reads.
