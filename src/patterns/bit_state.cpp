@@ -36,16 +36,15 @@ class Backtracker {
     scratch_->visited.assign((bits + 63) / 64, 0);
     scratch_->decoded.assign(stride_, 0);
     scratch_->captures.assign(program.slotCount(), kUnset);
-    scratch_->jobs.clear();
+    if (scratch_->jobs.size() < bits + 1) scratch_->jobs.resize(bits + 1);
+    visited_ = scratch_->visited.data();
+    decoded_ = scratch_->decoded.data();
   }
 
-  std::optional<MatchResult> run() {
+  // Searches from position first: 0, or the prefilter's first place.
+  std::optional<MatchResult> run(std::size_t first) {
     const std::size_t end = text_.size();
-    std::size_t p = 0;
-    if (prefilter_ != nullptr) {
-      p = prefilter_->find(text_, 0);
-      if (p == std::string_view::npos) return std::nullopt;
-    }
+    std::size_t p = first;
     while (true) {
       if (tryFrom(p)) return result();
       if (prefilter_ != nullptr) {
@@ -60,7 +59,9 @@ class Backtracker {
 
   // The Reader of assertionHolds.
   DecodedCharacter at(std::size_t p) {
-    std::uint32_t& entry = scratch_->decoded[p];
+    const auto byte = static_cast<unsigned char>(text_[p]);
+    if (byte < 0x80) return {byte, 1};
+    std::uint32_t& entry = decoded_[p];
     if (entry == 0) {
       const DecodedCharacter character = characterAt(text_, p);
       entry = static_cast<std::uint32_t>(character.codePoint) |
@@ -83,7 +84,7 @@ class Backtracker {
     std::vector<std::uint64_t> visited;
     std::vector<std::uint32_t> decoded;  // code point | length << 24; 0 while not decoded
     std::vector<std::size_t> captures;
-    std::vector<Job> jobs;
+    std::vector<Job> jobs;  // used as a stack of fixed size
   };
 
   bool accepts(const Instruction& instruction, char32_t c) const {
@@ -102,71 +103,71 @@ class Backtracker {
     }
   }
 
+  bool visited(std::uint32_t pc, std::size_t p) const {
+    const std::size_t bit = pc * stride_ + p;
+    return (visited_[bit >> 6] >> (bit & 63)) & 1;
+  }
+
+  // Marks (pc, p) visited; false when it was already.
+  bool visit(std::uint32_t pc, std::size_t p) {
+    const std::size_t bit = pc * stride_ + p;
+    std::uint64_t& word = visited_[bit >> 6];
+    const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+    if ((word & mask) != 0) return false;
+    word |= mask;
+    return true;
+  }
+
   bool tryFrom(std::size_t start) {
-    std::vector<Job>& jobs = scratch_->jobs;
-    std::vector<std::size_t>& captures = scratch_->captures;
-    std::vector<std::uint64_t>& visited = scratch_->visited;
+    // Every pair marked pushes at most one job, so the stack never outgrows the visited set.
+    Job* const jobs = scratch_->jobs.data();
+    std::size_t* const captures = scratch_->captures.data();
+    const Instruction* const instructions = program_.instructions.data();
     const std::size_t end = text_.size();
-    jobs.push_back({program_.start, kExplore, start});
-    while (!jobs.empty()) {
-      const Job job = jobs.back();
-      jobs.pop_back();
+    std::size_t top = 0;
+    jobs[top++] = {program_.start, kExplore, start};
+    while (top > 0) {
+      const Job job = jobs[--top];
       if (job.slot != kExplore) {
         captures[job.slot] = job.value;
         continue;
       }
       std::uint32_t pc = job.pc;
       std::size_t p = job.value;
+      if (!visit(pc, p)) continue;
+      // Follow the preferred way until it fails or meets a pair tried before. A pair is marked when it
+      // is reached, not when it is pushed, so that a way of higher priority reaching it first takes it.
       while (true) {
-        const std::size_t bit = pc * stride_ + p;
-        std::uint64_t& word = visited[bit >> 6];
-        const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
-        if ((word & mask) != 0) break;
-        word |= mask;
-        const Instruction& instruction = program_.instructions[pc];
-        bool goOn = true;
+        const Instruction& instruction = instructions[pc];
         switch (instruction.op) {
           case Op::match:
-            jobs.clear();
             return true;
+          case Op::anyButLineEnd:
           case Op::literal:
-          case Op::charClass:
-          case Op::anyButLineEnd: {
-            if (p == end) {
-              goOn = false;
-              break;
-            }
+          case Op::charClass: {
+            if (p == end) goto failed;
             const DecodedCharacter character = at(p);
-            if (!accepts(instruction, character.codePoint)) {
-              goOn = false;
-              break;
-            }
+            if (!accepts(instruction, character.codePoint)) goto failed;
             p += character.length;
-            pc = instruction.next;
             break;
           }
           case Op::split:
-            jobs.push_back({instruction.alt, kExplore, p});
-            pc = instruction.next;
+            if (!visited(instruction.alt, p)) jobs[top++] = {instruction.alt, kExplore, p};
             break;
           case Op::jump:
-            pc = instruction.next;
             break;
           case Op::save:
-            jobs.push_back({0, instruction.arg, captures[instruction.arg]});
+            jobs[top++] = {0, instruction.arg, captures[instruction.arg]};
             captures[instruction.arg] = p;
-            pc = instruction.next;
             break;
           case Op::assertion:
-            if (assertionHolds(instruction.assertion, text_, p, *this)) {
-              pc = instruction.next;
-            } else {
-              goOn = false;
-            }
+            if (!assertionHolds(instruction.assertion, text_, p, *this)) goto failed;
             break;
         }
-        if (!goOn) break;
+        pc = instruction.next;
+        if (!visit(pc, p)) break;
       }
+    failed:;
     }
     return false;
   }
@@ -187,6 +188,8 @@ class Backtracker {
   const LiteralPrefilter* prefilter_;
   std::size_t stride_;
   Scratch* scratch_;
+  std::uint64_t* visited_ = nullptr;
+  std::uint32_t* decoded_ = nullptr;
 };
 
 }  // namespace
@@ -197,7 +200,12 @@ bool bitStateFits(const Program& program, std::size_t subjectSize) {
 
 std::optional<MatchResult> searchBitState(const Program& program, std::string_view subject,
                                           const LiteralPrefilter* prefilter) {
-  return Backtracker(program, subject, prefilter).run();
+  std::size_t first = 0;
+  if (prefilter != nullptr) {
+    first = prefilter->find(subject, 0);
+    if (first == std::string_view::npos) return std::nullopt;
+  }
+  return Backtracker(program, subject, prefilter).run(first);
 }
 
 }  // namespace patterns

@@ -80,15 +80,11 @@ class Machine {
         blank_(slots_, kUnset),
         best_(slots_, kUnset) {}
 
-  std::optional<MatchResult> run() {
+  // Searches from position first: 0, or the prefilter's first place.
+  std::optional<MatchResult> run(std::size_t first) {
     const std::size_t end = text_.size();
-    std::size_t p = 0;
-    std::size_t place = 0;  // the prefilter's next place at or after p
-    if (prefilter_ != nullptr) {
-      place = prefilter_->find(text_, 0);
-      if (place == std::string_view::npos) return std::nullopt;
-      p = place;
-    }
+    std::size_t p = first;
+    std::size_t place = first;  // with a prefilter, its next place at or after p
     bool matched = false;
     ThreadList* current = &current_;
     ThreadList* next = &next_;
@@ -270,7 +266,13 @@ class Machine {
 
 std::optional<MatchResult> searchPikeVm(const Program& program, std::string_view subject,
                                         const LiteralPrefilter* prefilter) {
-  return Machine(program, subject, prefilter).run();
+  std::size_t first = 0;
+  if (prefilter != nullptr) {
+    // Most searches end here, so the machine is not even built.
+    first = prefilter->find(subject, 0);
+    if (first == std::string_view::npos) return std::nullopt;
+  }
+  return Machine(program, subject, prefilter).run(first);
 }
 
 }  // namespace patterns
