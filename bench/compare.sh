@@ -139,9 +139,12 @@ if "reference" in t:
 print()
 print("%-34s %10s %10s %10s %5s %9s %14s" % ("command", "median s", "min s", "max s", "runs",
                                             "peak MB", "x sqlxref time"))
+def ratio(r):
+    return "%.0f" % r if r >= 100 else "%.1f" % r if r >= 10 else "%.2f" % r
+
 def row(name, med, lo, hi, k, mem):
-    print("%-34s %10.3f %10.3f %10.3f %5s %9s %14.1f" % (name, med, lo, hi, k,
-          "%.1f" % mem if mem is not None else "-", med / base))
+    print("%-34s %10.3f %10.3f %10.3f %5s %9s %14s" % (name, med, lo, hi, k,
+          "%.1f" % mem if mem is not None else "-", ratio(med / base)))
 row("sqlxref -d CORPUS", *t["sqlxref"], rss.get("sqlxref"))
 if "sqlxref@ref" in t:
     m = t["sqlxref@ref"]
@@ -155,11 +158,11 @@ if "reference" in t:
         print("%-34s %10.3f %10.3f %10.3f %5s %9.1f   (on %d scripts)" %
               ("per-pair reference", *m, rss["reference"], ext["rn"]))
         est = m[0] * ext["scale"]
-        print("%-34s %10.1f %10s %10s %5s %9s %14.0f" % ("  extrapolated (x%.0f)" % ext["scale"],
-                                                       est, "", "", "", "", est / base))
+        print("%-34s %10.1f %10s %10s %5s %9s %14s" % ("  extrapolated (x%.0f)" % ext["scale"],
+                                                     est, "", "", "", "", ratio(est / base)))
         if "sqlxref@ref" in t:
-            print("%-34s %10s %10s %10s %5s %9s %14.1f" % (
-                "  measured on REF_CORPUS", "", "", "", "", "", m[0] / t["sqlxref@ref"][0]))
+            print("%-34s %10s %10s %10s %5s %9s %14s" % (
+                "  measured on REF_CORPUS", "", "", "", "", "", ratio(m[0] / t["sqlxref@ref"][0])))
 if "rg" in t:
     row("rg -i -w -F -f names.txt -o", *t["rg"], rss.get("rg"))
 row("cat (every script)", *t["cat"], rss.get("cat"))
