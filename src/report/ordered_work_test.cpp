@@ -11,7 +11,7 @@ namespace {
 
 TEST(OrderedWork, ResultsComeInJobOrderWhateverTheWorkers) {
   for (std::size_t workers : {1, 2, 8}) {
-    OrderedWork<std::string> work(100, workers, 4, [](std::size_t i) {
+    OrderedWork<std::string> work(100, workers, 4, [](std::size_t i, std::size_t) {
       if (i % 7 == 0) std::this_thread::yield();
       return std::to_string(i * i);
     });
@@ -19,12 +19,17 @@ TEST(OrderedWork, ResultsComeInJobOrderWhateverTheWorkers) {
   }
 }
 
+TEST(OrderedWork, EachJobIsToldItsWorker) {
+  OrderedWork<std::size_t> work(64, 3, 6, [](std::size_t, std::size_t worker) { return worker; });
+  for (int i = 0; i < 64; ++i) EXPECT_LT(work.take(), 3u);
+}
+
 TEST(OrderedWork, NeverRunsMoreThanTheWindowAhead) {
   std::atomic<std::size_t> highest{0};
   std::atomic<std::size_t> taken{0};
   std::atomic<bool> overran{false};
   constexpr std::size_t kWindow = 6;
-  OrderedWork<std::size_t> work(200, 4, kWindow, [&](std::size_t i) {
+  OrderedWork<std::size_t> work(200, 4, kWindow, [&](std::size_t i, std::size_t) {
     if (i > taken.load() + kWindow) overran = true;  // taking job t lets job t + window start
     std::size_t seen = highest.load();
     while (i > seen && !highest.compare_exchange_weak(seen, i)) {
@@ -40,7 +45,7 @@ TEST(OrderedWork, NeverRunsMoreThanTheWindowAhead) {
 }
 
 TEST(OrderedWork, AFailureSurfacesAtItsOwnTurn) {
-  OrderedWork<int> work(50, 4, 8, [](std::size_t i) {
+  OrderedWork<int> work(50, 4, 8, [](std::size_t i, std::size_t) {
     if (i == 5 || i == 9) throw std::runtime_error("job " + std::to_string(i));
     return static_cast<int>(i);
   });

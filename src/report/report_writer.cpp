@@ -1,0 +1,83 @@
+// Workers run ahead of the writer by a bounded window of scripts. A worker loads a script and searches
+// it, keeping the positions found; a failure on the way stays in the script's future and the positions
+// found before it stay in its result. The writer takes the results in report order and writes their
+// lines; only when a script did not complete does it write out what it holds and then raise the stored
+// failure, so the run ends exactly where a one-by-one report would.
+//
+// Lines are gathered and written in large pieces: when enough has gathered, before the writer would wait
+// for a worker (so progress shows while the run is slow), before a failure, and at the end.
+#include "report/report_writer.h"
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "report/ordered_work.h"
+#include "report/script_text.h"
+
+namespace report {
+namespace {
+
+constexpr std::size_t kScriptsPerWorker = 4;
+constexpr std::size_t kGatheredBytes = 1 << 16;
+
+struct ScriptResult {
+  std::vector<std::size_t> references;
+  bool complete = false;
+  std::future<void> failure;  // holds what the load or search raised when complete is false
+};
+
+class GatheredLines {
+ public:
+  explicit GatheredLines(ReportOutput& output) : output_(output) {}
+  void add(std::string_view a, std::string_view b) { lines_.append(a).append(b).push_back('\n'); }
+  void writeIfLarge() {
+    if (lines_.size() >= kGatheredBytes) write();
+  }
+  void write() {
+    if (lines_.empty()) return;
+    output_.write(lines_);
+    lines_.clear();
+  }
+
+ private:
+  ReportOutput& output_;
+  std::string lines_;
+};
+
+}  // namespace
+
+void writeReportLines(const ReportSequence& sequence, const ScriptSearch& search, std::size_t workers,
+                      ReportOutput& output) {
+  OrderedWork<ScriptResult> work(
+      sequence.size(), workers, workers * kScriptsPerWorker, [&](std::size_t index, std::size_t worker) {
+        ScriptResult result;
+        std::packaged_task<void()> task([&] {
+          const std::string text = loadScriptText(sequence[index]->path());
+          search(text, worker, [&](std::size_t position) { result.references.push_back(position); });
+          result.complete = true;
+        });
+        result.failure = task.get_future();
+        task();
+        return result;
+      });
+
+  GatheredLines lines(output);
+  const std::string total = std::to_string(sequence.size());
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    const catalogue::Name& script = *sequence[i];
+    lines.add(std::to_string(i + 1) + " of " + total + ": ", script.path());
+    if (!work.nextIsReady()) lines.write();
+    ScriptResult result = work.take();
+    if (!result.references.empty()) lines.add("\t", script.key());
+    for (std::size_t position : result.references) lines.add("\t\t", sequence[position]->key());
+    if (!result.complete) {
+      lines.write();
+      result.failure.get();
+    }
+    lines.writeIfLarge();
+  }
+  lines.write();
+}
+
+}  // namespace report
