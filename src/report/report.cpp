@@ -4,7 +4,7 @@
 
 #include "platform/streams.h"
 #include "report/reference_search.h"
-#include "report/script_text.h"
+#include "report/report_writer.h"
 
 namespace report {
 
@@ -25,22 +25,29 @@ std::string referencePattern(std::string_view objectName) {
   return pattern;
 }
 
-void writeReport(const ReportSequence& sequence) {
+namespace {
+
+class StandardError final : public ReportOutput {
+ public:
+  void write(std::string_view lines) override { platform::writeErrorLines(lines); }
+};
+
+}  // namespace
+
+void writeReferenceReport(const ReportSequence& sequence) {
   ReferencePatterns patterns(sequence);
-  const std::string total = std::to_string(sequence.size());
-  for (std::size_t i = 0; i < sequence.size(); ++i) {
-    const catalogue::Name& script = *sequence[i];
-    platform::writeErrorLine(std::to_string(i + 1) + " of " + total + ": " + script.path());
-    const std::string text = loadScriptText(script.path());
-    bool headerWritten = false;
-    forEachReference(text, patterns, [&](std::size_t position) {
-      if (!headerWritten) {
-        platform::writeErrorLine("\t" + script.key());
-        headerWritten = true;
-      }
-      platform::writeErrorLine("\t\t" + sequence[position]->key());
-    });
-  }
+  StandardError output;
+  // The patterns compile as the first script's search reaches them, so one worker searches them all.
+  writeReportLines(
+      sequence,
+      [&](std::string_view text, std::size_t, const std::function<void(std::size_t)>& found) {
+        forEachReference(text, patterns, found);
+      },
+      1, output);
+}
+
+void writeReport(const ReportSequence& sequence) {
+  writeReferenceReport(sequence);
 }
 
 }  // namespace report

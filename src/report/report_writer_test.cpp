@@ -1,0 +1,152 @@
+// The writer against a straightforward loop over the same scripts: whatever the number of workers, the
+// lines and the point of failure are the same. The search is a stand-in read from each script's text, so
+// that these tests are about ordering and failures alone.
+#include "report/report_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "report/script_text.h"
+
+namespace report {
+namespace {
+
+// A script's text lists the positions it refers to, and "fail" stands where its search raises.
+void standInSearch(std::string_view text, std::size_t, const std::function<void(std::size_t)>& found) {
+  std::istringstream words{std::string(text)};
+  for (std::string word; words >> word;) {
+    if (word == "fail") throw sqlxref::MalformedTextError("stand-in failure");
+    found(std::stoul(word));
+  }
+}
+
+class StringOutput final : public ReportOutput {
+ public:
+  void write(std::string_view lines) override {
+    EXPECT_EQ(lines.back(), '\n');
+    text.append(lines);
+  }
+  std::string text;
+};
+
+struct Outcome {
+  std::string lines;
+  std::string failure;  // the message of what ended the run, empty when it completed
+};
+
+class ScriptTree {
+ public:
+  ScriptTree()
+      : root_(std::filesystem::temp_directory_path() / ("sqlxref-writer-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(root_ / "Db" / "Tables");
+  }
+  ~ScriptTree() { std::filesystem::remove_all(root_); }
+
+  // Adds a script whose text is given; a null text leaves the file missing.
+  void add(const std::string& object, const char* text) {
+    const std::filesystem::path file = root_ / "Db" / "Tables" / ("dbo." + object + ".Table.sql");
+    if (text != nullptr) std::ofstream(file, std::ios::binary) << text;
+    names_.push_back(std::make_unique<catalogue::Name>(file.string()));
+  }
+
+  ReportSequence sequence() const {
+    ReportSequence sequence;
+    for (const auto& name : names_) sequence.push_back(name.get());
+    return sequence;
+  }
+
+ private:
+  std::filesystem::path root_;
+  std::vector<std::unique_ptr<catalogue::Name>> names_;
+};
+
+// What loading and searching the scripts one after the other writes.
+Outcome oneByOne(const ReportSequence& sequence) {
+  Outcome outcome;
+  try {
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+      outcome.lines += std::to_string(i + 1) + " of " + std::to_string(sequence.size()) + ": " +
+                       sequence[i]->path() + "\n";
+      const std::string text = loadScriptText(sequence[i]->path());
+      bool header = false;
+      standInSearch(text, 0, [&](std::size_t position) {
+        if (!header) outcome.lines += "\t" + sequence[i]->key() + "\n";
+        header = true;
+        outcome.lines += "\t\t" + sequence[position]->key() + "\n";
+      });
+    }
+  } catch (const sqlxref::Failure& failure) {
+    outcome.failure = failure.message();
+  }
+  return outcome;
+}
+
+Outcome written(const ReportSequence& sequence, std::size_t workers) {
+  StringOutput output;
+  Outcome outcome;
+  try {
+    writeReportLines(sequence, standInSearch, workers, output);
+  } catch (const sqlxref::Failure& failure) {
+    outcome.failure = failure.message();
+  }
+  outcome.lines = output.text;
+  return outcome;
+}
+
+void expectSameAsOneByOne(const ScriptTree& tree) {
+  const ReportSequence sequence = tree.sequence();
+  const Outcome expected = oneByOne(sequence);
+  for (std::size_t workers : {1, 2, 3, 16}) {
+    const Outcome outcome = written(sequence, workers);
+    EXPECT_EQ(outcome.lines, expected.lines) << workers << " workers";
+    EXPECT_EQ(outcome.failure, expected.failure) << workers << " workers";
+  }
+}
+
+TEST(ReportWriter, WritesWhatAOneByOneReportWrites) {
+  ScriptTree tree;
+  std::mt19937 random(7);
+  for (int i = 0; i < 120; ++i) {
+    std::string text;
+    for (int refs = static_cast<int>(random() % 5); refs > 0; --refs)
+      text += std::to_string(random() % 120) + " ";
+    tree.add("T" + std::to_string(1000 + i), text.c_str());
+  }
+  expectSameAsOneByOne(tree);
+}
+
+TEST(ReportWriter, ASearchFailureEndsTheRunAfterTheReferencesBeforeIt) {
+  ScriptTree tree;
+  for (int i = 0; i < 40; ++i) tree.add("T" + std::to_string(1000 + i), i == 23 ? "1 2 fail 3" : "0 4");
+  tree.add("T2000", "fail");  // a later failure is never reached
+  expectSameAsOneByOne(tree);
+  EXPECT_EQ(oneByOne(tree.sequence()).failure, "stand-in failure");
+}
+
+TEST(ReportWriter, AScriptThatCannotBeReadEndsTheRunAfterItsProgressLine) {
+  ScriptTree tree;
+  for (int i = 0; i < 40; ++i) tree.add("T" + std::to_string(1000 + i), i == 31 ? nullptr : "0");
+  const ReportSequence sequence = tree.sequence();
+  const Outcome outcome = written(sequence, 4);
+  EXPECT_EQ(outcome.failure.rfind(sequence[31]->path() + ": ", 0), 0u) << outcome.failure;
+  EXPECT_TRUE(outcome.lines.ends_with("32 of 40: " + sequence[31]->path() + "\n")) << outcome.lines;
+  expectSameAsOneByOne(tree);
+}
+
+TEST(ReportWriter, AnEmptySequenceWritesNothing) {
+  StringOutput output;
+  writeReportLines({}, standInSearch, 4, output);
+  EXPECT_EQ(output.text, "");
+}
+
+}  // namespace
+}  // namespace report
