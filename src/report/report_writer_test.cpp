@@ -69,19 +69,23 @@ class ScriptTree {
   std::vector<std::unique_ptr<catalogue::Name>> names_;
 };
 
+std::string tableName(int number) {
+  return std::string("T").append(std::to_string(number));
+}
+
 // What loading and searching the scripts one after the other writes.
 Outcome oneByOne(const ReportSequence& sequence) {
   Outcome outcome;
   try {
     for (std::size_t i = 0; i < sequence.size(); ++i) {
-      outcome.lines += std::to_string(i + 1) + " of " + std::to_string(sequence.size()) + ": " +
-                       sequence[i]->path() + "\n";
+      outcome.lines.append(std::to_string(i + 1)).append(" of ").append(std::to_string(sequence.size()));
+      outcome.lines.append(": ").append(sequence[i]->path()).append("\n");
       const std::string text = loadScriptText(sequence[i]->path());
       bool header = false;
       standInSearch(text, 0, [&](std::size_t position) {
-        if (!header) outcome.lines += "\t" + sequence[i]->key() + "\n";
+        if (!header) outcome.lines.append("\t").append(sequence[i]->key()).append("\n");
         header = true;
-        outcome.lines += "\t\t" + sequence[position]->key() + "\n";
+        outcome.lines.append("\t\t").append(sequence[position]->key()).append("\n");
       });
     }
   } catch (const sqlxref::Failure& failure) {
@@ -118,15 +122,15 @@ TEST(ReportWriter, WritesWhatAOneByOneReportWrites) {
   for (int i = 0; i < 120; ++i) {
     std::string text;
     for (int refs = static_cast<int>(random() % 5); refs > 0; --refs)
-      text += std::to_string(random() % 120) + " ";
-    tree.add("T" + std::to_string(1000 + i), text.c_str());
+      text.append(std::to_string(random() % 120)).append(" ");
+    tree.add(tableName(1000 + i), text.c_str());
   }
   expectSameAsOneByOne(tree);
 }
 
 TEST(ReportWriter, ASearchFailureEndsTheRunAfterTheReferencesBeforeIt) {
   ScriptTree tree;
-  for (int i = 0; i < 40; ++i) tree.add("T" + std::to_string(1000 + i), i == 23 ? "1 2 fail 3" : "0 4");
+  for (int i = 0; i < 40; ++i) tree.add(tableName(1000 + i), i == 23 ? "1 2 fail 3" : "0 4");
   tree.add("T2000", "fail");  // a later failure is never reached
   expectSameAsOneByOne(tree);
   EXPECT_EQ(oneByOne(tree.sequence()).failure, "stand-in failure");
@@ -134,7 +138,7 @@ TEST(ReportWriter, ASearchFailureEndsTheRunAfterTheReferencesBeforeIt) {
 
 TEST(ReportWriter, AScriptThatCannotBeReadEndsTheRunAfterItsProgressLine) {
   ScriptTree tree;
-  for (int i = 0; i < 40; ++i) tree.add("T" + std::to_string(1000 + i), i == 31 ? nullptr : "0");
+  for (int i = 0; i < 40; ++i) tree.add(tableName(1000 + i), i == 31 ? nullptr : "0");
   const ReportSequence sequence = tree.sequence();
   const Outcome outcome = written(sequence, 4);
   EXPECT_EQ(outcome.failure.rfind(sequence[31]->path() + ": ", 0), 0u) << outcome.failure;
