@@ -88,7 +88,11 @@ class Backtracker {
   };
 
   bool accepts(const Instruction& instruction, char32_t c) const {
-    switch (instruction.op) {
+    return accepts(instruction.op, instruction, c);
+  }
+
+  bool accepts(Op op, const Instruction& instruction, char32_t c) const {
+    switch (op) {
       case Op::literal:
         for (std::uint8_t i = 0; i < instruction.literalCount; ++i) {
           if (instruction.literal[i] == c) return true;
@@ -162,6 +166,9 @@ class Backtracker {
             break;
           case Op::assertion:
             if (!assertionHolds(instruction.assertion, text_, p, *this)) goto failed;
+            break;
+          case Op::notAhead:
+            if (p != end && accepts(instruction.ahead, instruction, at(p).codePoint)) goto failed;
             break;
         }
         pc = instruction.next;

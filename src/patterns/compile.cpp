@@ -8,6 +8,9 @@
 // Counted repetition is expanded: x{n,m} is n copies of x followed by m-n nested optional copies
 // (x(x(x)?)?)?, and x{n,} is n copies followed by x*. So a repetition is never "skipped and then taken",
 // which is how a backtracking matcher counts too. The parser has bounded the size of the result.
+//
+// A possessive repetition of one character item is the greedy one whose every way out, short of the
+// maximum, passes a notAhead of the same item: only the longest run can leave, so nothing is given back.
 #include <cassert>
 
 #include "patterns/program.h"
@@ -116,21 +119,31 @@ class Compiler {
     return compile(asClass, next);
   }
 
+  // The test that no further character of a one-character item follows, then next.
+  std::uint32_t notAhead(const Node& item, std::uint32_t next) {
+    Instruction test = program_.instructions[compile(item, next)];
+    program_.instructions.pop_back();
+    test.ahead = test.op;
+    test.op = Op::notAhead;
+    return emit(test);
+  }
+
   std::uint32_t repeat(const Node& node, std::uint32_t next) {
     const Node& body = *node.children[0];
     std::uint32_t entry = next;
+    const std::uint32_t leave = node.possessive && node.max != node.min ? notAhead(body, next) : next;
     if (node.max < 0) {
-      // loop: split(body -> loop, next), preferring the body when greedy.
+      // loop: split(body -> loop, leave), preferring the body when greedy.
       const std::uint32_t loop = split(0, 0);
       const std::uint32_t bodyEntry = compile(body, loop);
       Instruction& instruction = program_.instructions[loop];
-      instruction.next = node.greedy ? bodyEntry : next;
-      instruction.alt = node.greedy ? next : bodyEntry;
+      instruction.next = node.greedy ? bodyEntry : leave;
+      instruction.alt = node.greedy ? leave : bodyEntry;
       entry = loop;
     } else {
       for (int i = node.min; i < node.max; ++i) {
         const std::uint32_t taken = compile(body, entry);
-        entry = node.greedy ? split(taken, next) : split(next, taken);
+        entry = node.greedy ? split(taken, leave) : split(leave, taken);
       }
     }
     for (int i = 0; i < node.min; ++i) entry = compile(body, entry);

@@ -129,6 +129,18 @@ class ReferenceMatcher {
 
   bool repeat(const Node& node, int count, std::size_t p, const Continuation& next) {
     const Node& body = *node.children[0];
+    if (node.possessive) {
+      // The longest run up to the maximum, and nothing shorter.
+      std::size_t q = p;
+      int taken = 0;
+      while ((node.max < 0 || taken < node.max) && match(body, q, [&](std::size_t after) {
+               q = after;
+               return true;
+             })) {
+        ++taken;
+      }
+      return taken >= node.min && next(q);
+    }
     if (count < node.min) {
       return match(body, p, [&, count](std::size_t q) { return repeat(node, count + 1, q, next); });
     }
@@ -188,6 +200,13 @@ class PatternGenerator {
   std::string quantified(int depth) {
     static const char* const kQuantifiers[] = {"*",    "+",  "?",  "{2}", "{0,2}", "{1,3}",
                                                "{2,}", "*?", "+?", "??",  "{0,2}?"};
+    static const char* const kPossessive[] = {"*+", "++", "?+", "{1,2}+", "{2,}+"};
+    static const char* const kSingle[] = {"a", "k", "\xE2\x84\xAA", ".", "[ab]", "[^a]", "\\w", "\\s"};
+    if (pick(12) == 0) {
+      std::string text = kSingle[pick(std::size(kSingle))];
+      text += kPossessive[pick(std::size(kPossessive))];
+      return text;
+    }
     std::string text = atom(depth);
     if (pick(3) == 0) text += kQuantifiers[pick(std::size(kQuantifiers))];
     return text;

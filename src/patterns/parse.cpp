@@ -3,9 +3,10 @@
 // The syntax is the Perl family's, since object names reach it unescaped: literals, `.`, classes with
 // ranges, negation and escapes, \d \w \s and their negations, \b \B ^ $ \A \z \Z, capturing and
 // non-capturing groups, inline (?i) flags, alternation, greedy and lazy quantifiers and counted
-// repetition. A `{` that does not open a valid quantifier is a literal, as in Perl. Constructs that no
-// linear-time matcher can serve (lookaround, backreferences, possessive quantifiers) are refused with a
-// message that says so, not misread as something else.
+// repetition, and possessive quantifiers on a single character, class or dot (C++ is a valid name). A
+// `{` that does not open a valid quantifier is a literal, as in Perl. Constructs that no linear-time
+// matcher can serve (lookaround, backreferences, possessive groups) are refused with a message that says
+// so, not misread as something else.
 //
 // Case-insensitivity is settled here: under "i" every literal becomes its case-equivalence class and
 // every class is closed under case equivalence before any negation, so the matchers never fold.
@@ -262,17 +263,24 @@ class Parser {
       if (max >= 0 && min > max) fail("Can't do {n,m} with n > m", position_);
     }
     bool greedy = true;
+    bool possessive = false;
     if (peekByte() == '?' && !atEnd()) {
       greedy = false;
       ++position_;
     } else if (peekByte() == '+' && !atEnd()) {
-      fail("Possessive quantifiers are not supported", position_ + 1);
+      ++position_;
+      if (atom->kind != Node::Kind::literal && atom->kind != Node::Kind::charClass &&
+          atom->kind != Node::Kind::anyButLineEnd) {
+        fail("Possessive quantifiers are supported only after a single character, class or dot", position_);
+      }
+      possessive = true;
     }
     if (atQuantifier()) fail("Nested quantifiers", position_ + 1);
     auto node = makeNode(Node::Kind::repeat);
     node->min = min;
     node->max = max;
     node->greedy = greedy;
+    node->possessive = possessive;
     node->children.push_back(std::move(atom));
     if (programSize(*node) > kMaxProgramSize) failTooLarge(position_);
     return node;

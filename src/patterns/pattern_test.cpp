@@ -151,6 +151,15 @@ TEST(FindFirst, TakesTheLeftmostMatchAndTheWayABacktrackerFindsFirst) {
       {"(?i:a)b", "AB", "no match", ""},
       {"(?i:a)b", "Ab", "0:{Ab}", ""},
       {"(?-i)a", "A", "no match"},
+      // Possessive repetition of one character item takes the longest run and gives nothing back.
+      {"\\bC++\\b", "a C++ b", "2:{C}"},
+      {"a++a", "aaa", "no match"},
+      {"a*+b", "aab", "0:{aab}"},
+      {"[ab]{1,2}+b", "abb", "0:{abb}"},
+      {"[ab]{1,2}+b", "ab", "no match"},
+      {"k?+K", "kK", "0:{kK}"},
+      {"k?+K", "K", "no match"},
+      {".*+x", "abx", "no match"},
       // Overlapping occurrences of a literal beginning.
       {"\\baab\\b", "aaab aab", "5:{aab}"},
       {"aa(b)", "aaab", "1:{aab}{b}"},
@@ -214,7 +223,9 @@ TEST(CompilePattern, ReportsFaultsWithTheLocationLine) {
       {"(?:{2})", "Quantifier follows nothing\nPattern with error: `(?:{2}` <--HERE-- `)`"},
       {"a**", "Nested quantifiers\nPattern with error: `a**` <--HERE-- ``"},
       {"a{2}{3}", "Nested quantifiers\nPattern with error: `a{2}{` <--HERE-- `3}`"},
-      {"C++", "Possessive quantifiers are not supported\nPattern with error: `C++` <--HERE-- ``"},
+      {"(ab)++",
+       "Possessive quantifiers are supported only after a single character, class or dot\n"
+       "Pattern with error: `(ab)++` <--HERE-- ``"},
       {"a{3,2}b", "Can't do {n,m} with n > m\nPattern with error: `a{3,2}` <--HERE-- `b`"},
       {"a{1001}", "Quantifier in {,} bigger than 1000\nPattern with error: `a{1001}` <--HERE-- ``"},
       {"(?=a)",
@@ -351,7 +362,7 @@ TEST(FindFirst, GivesTheSameAnswerOnLongSubjects) {
            {"\\bOrders\\b", "5007:{Orders}"},
            {"\\bdbo\\.(\\w+)", "5003:{dbo.Orders}{Orders}"},
            // No literal beginning: decoded from the start, so the malformed byte is met.
-           {"y{900}$", "Invalid UTF-8 sequence (at index 1)"},
+           {"[y]{900}$", "Invalid UTF-8 sequence (at index 1)"},
        }) {
     SCOPED_TRACE(pattern);
     const Pattern compiled = compilePattern(pattern, "i");

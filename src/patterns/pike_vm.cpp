@@ -179,7 +179,11 @@ class Machine {
   static bool consumes(Op op) { return op == Op::literal || op == Op::charClass || op == Op::anyButLineEnd; }
 
   bool accepts(const Instruction& instruction, char32_t c) const {
-    switch (instruction.op) {
+    return accepts(instruction.op, instruction, c);
+  }
+
+  bool accepts(Op op, const Instruction& instruction, char32_t c) const {
+    switch (op) {
       case Op::literal:
         for (std::uint8_t i = 0; i < instruction.literalCount; ++i) {
           if (instruction.literal[i] == c) return true;
@@ -232,6 +236,12 @@ class Machine {
             continue;
           case Op::assertion:
             if (assertionHolds(instruction.assertion, text_, p, *this)) {
+              pc = instruction.next;
+              continue;
+            }
+            break;
+          case Op::notAhead:
+            if (p == text_.size() || !accepts(instruction.ahead, instruction, at(p).codePoint)) {
               pc = instruction.next;
               continue;
             }

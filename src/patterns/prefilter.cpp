@@ -169,8 +169,17 @@ std::unique_ptr<const LiteralPrefilter> literalPrefilterFor(const Node& root) {
     first = 1;
   }
   std::vector<std::vector<char32_t>> characters;
-  for (std::size_t i = first; i < items.size() && items[i]->kind == Node::Kind::literal; ++i) {
-    characters.push_back(items[i]->characters);
+  for (std::size_t i = first; i < items.size(); ++i) {
+    if (items[i]->kind == Node::Kind::literal) {
+      characters.push_back(items[i]->characters);
+      continue;
+    }
+    // A repeated literal taken at least once (C++, ab+c) begins with that literal once more.
+    if (items[i]->kind == Node::Kind::repeat && items[i]->min >= 1 &&
+        items[i]->children[0]->kind == Node::Kind::literal) {
+      characters.push_back(items[i]->children[0]->characters);
+    }
+    break;
   }
   if (characters.empty()) return nullptr;
   return std::make_unique<const LiteralPrefilter>(characters);

@@ -10,7 +10,7 @@
 //
 // It reads bytes only and never decodes: a malformed sequence anywhere in the text is invisible to it.
 // That is what lets a search pass over malformed text that stands nowhere near an occurrence. The
-// matchers decode from a reported place on (see pike_vm.cpp for the exact rule).
+// matchers decode from a reported place on (subject.h states the exact rules).
 //
 // The scan looks for one character of the run, chosen as the rarest by a fixed table of byte
 // frequencies among those whose offset from the start of the run does not depend on which members
@@ -57,7 +57,8 @@ class LiteralPrefilter {
   std::array<bool, 256> isNeedle_{};
 };
 
-// The prefilter for a pattern whose tree begins (after an optional \b) with literal characters;
+// The prefilter for a pattern whose tree begins (after an optional \b) with literal characters, the
+// run ending at the first item that is not one (a literal repeated at least once still counts once);
 // nothing for any other pattern.
 std::unique_ptr<const LiteralPrefilter> literalPrefilterFor(const Node& root);
 

@@ -96,9 +96,10 @@ TEST(LiteralPrefilter, AgreesWithANaiveScanOnRandomTexts) {
 
 TEST(LiteralPrefilter, IsBuiltOnlyForALiteralBeginning) {
   const std::pair<const char*, bool> cases[] = {
-      {"\\bOrders\\b", true}, {"Orders", true},    {"hr.x", true},    {"a(b)", true},  {"ab*", true},
-      {".x", false},          {"(a)b", false},     {"\\b\\b", false}, {"a*b", false},  {"a|b", false},
-      {"^ab", false},         {"\\b\\bab", false}, {"", false},       {"[a]b", false}, {"a?b", false},
+      {"\\bC++\\b", true}, {"ab+c", true}, {"\\bOrders\\b", true}, {"Orders", true},    {"hr.x", true},
+      {"a(b)", true},      {"ab*", true},  {".x", false},          {"(a)b", false},     {"\\b\\b", false},
+      {"a*b", false},      {"a|b", false}, {"^ab", false},         {"\\b\\bab", false}, {"", false},
+      {"[a]b", false},     {"a?b", false},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(compilePattern(text, "i").program().prefilter != nullptr, expected) << text;

@@ -16,10 +16,24 @@
 
 namespace patterns {
 
-enum class Op : std::uint8_t { literal, charClass, anyButLineEnd, split, jump, save, assertion, match };
+enum class Op : std::uint8_t {
+  literal,
+  charClass,
+  anyButLineEnd,
+  split,
+  jump,
+  save,
+  assertion,
+  notAhead,
+  match
+};
 
+// notAhead consumes nothing and holds at the end of the subject or where the character there is not
+// one that its `ahead` (a literal, class or any-but-line-end, with this instruction's operands) takes: it
+// ends a possessive run.
 struct Instruction {
   Op op = Op::match;
+  Op ahead = Op::match;  // notAhead: the consuming instruction it tests
   Assertion assertion = Assertion::beginText;
   std::uint8_t literalCount = 0;  // literal: how many of `literal` are used
   std::uint32_t next = 0;         // the instruction after this one; a split's preferred branch

@@ -53,7 +53,8 @@ struct Node {
   std::vector<std::unique_ptr<Node>> children;  // concat, alternate; repeat and capture have one
   int min = 0, max = 0;                         // repeat; max -1 is unbounded
   bool greedy = true;
-  int group = 0;  // capture
+  bool possessive = false;  // repeat of a single character item: takes the longest run, never gives back
+  int group = 0;            // capture
 };
 
 struct Syntax {
