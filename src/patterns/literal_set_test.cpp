@@ -1,0 +1,267 @@
+#include "patterns/literal_set.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "failure.h"
+#include "patterns/unicode.h"
+#include "patterns/utf8.h"
+
+namespace patterns {
+namespace {
+
+// Every hit of a scan, per literal, in the order they came.
+class RecordingSink final : public LiteralHitSink {
+ public:
+  explicit RecordingSink(std::size_t literals, bool firstOnly = false)
+      : hits(literals), firstOnly_(firstOnly) {}
+  bool wants(std::size_t literal) override { return !firstOnly_ || hits[literal].empty(); }
+  void hit(const LiteralHit& found) override { hits[found.literal].push_back(found); }
+  std::vector<std::vector<LiteralHit>> hits;
+
+ private:
+  bool firstOnly_;
+};
+
+std::string describe(const std::vector<LiteralHit>& hits) {
+  std::ostringstream out;
+  for (const LiteralHit& hit : hits) {
+    if (out.tellp() > 0) out << ' ';
+    switch (hit.kind) {
+      case LiteralHitKind::wholeWord:
+        out << "word " << hit.begin << '-' << hit.end;
+        break;
+      case LiteralHitKind::undecodableBefore:
+        out << "before " << hit.begin;
+        break;
+      case LiteralHitKind::undecodableAt:
+        out << "at " << hit.begin << '/' << hit.end;
+        break;
+    }
+  }
+  return out.str();
+}
+
+std::vector<std::string> scanAll(const std::vector<std::string>& literals, std::string_view text) {
+  const LiteralSet set(literals);
+  RecordingSink sink(literals.size());
+  set.scan(text, sink);
+  std::vector<std::string> described;
+  for (const auto& hits : sink.hits) described.push_back(describe(hits));
+  return described;
+}
+
+struct ScanCase {
+  std::vector<std::string> literals;
+  std::string text;
+  std::vector<std::string> expected;  // per literal, every hit
+};
+
+TEST(LiteralSet, ReportsWholeWordsAndWhereDecodingWouldFail) {
+  const ScanCase cases[] = {
+      // Whole words, in any letter case, at edges and between non-word characters.
+      {{"orders"}, "FROM dbo.ORDERS o", {"word 9-15"}},
+      {{"orders"}, "Orders", {"word 0-6"}},
+      {{"orders"}, "GetOrders OrdersArchive [orders]", {"word 25-31"}},
+      {{"a"}, "a", {"word 0-1"}},
+      {{"a"}, "", {""}},
+      // Prefixes, suffixes and overlaps of each other, in one pass.
+      {{"ab", "abc", "bc", "b"}, "abc ab-b bc", {"word 4-6", "word 0-3", "word 9-11", "word 7-8"}},
+      {{"aa"}, "aaa aa", {"word 4-6"}},
+      // Case classes that mix byte lengths: the Kelvin sign, the long s, the sigmas.
+      {{"sky"}, "\xC5\xBF\xE2\x84\xAAY SKY", {"word 0-6 word 7-10"}},
+      {{"\xCF\x83"}, "\xCE\xA3 \xCF\x82 \xCF\x83", {"word 0-2 word 3-5 word 6-8"}},
+      {{"\xC3\x9F"}, "ss \xE1\xBA\x9E", {"word 3-6"}},
+      // Literals that begin or end with characters that are no word characters need word characters there.
+      {{"total%"}, "Total% Total%x", {"word 7-13"}},
+      {{"%x"}, "%x a%x", {"word 4-6"}},
+      // A dot is any character but CR and LF.
+      {{"a.b"},
+       "a.b axb a_b a\rb a\nb a\xC3\xA9"
+       "b",
+       {"word 0-3 word 4-7 word 8-11 word 20-24"}},
+      {{"a.b", "ab"}, "ab a-b", {"word 3-6", "word 0-2"}},
+      {{"hr.x", "hrs"}, "hrs hr.x hrsx", {"word 4-8 word 9-13", "word 0-3"}},
+      {{"a..b", "a.c"}, "a.cb a.c", {"word 0-4", "word 5-8"}},
+      // Undecodable bytes before the leading characters fail, wherever they are...
+      {{"ab"},
+       "\xFF"
+       "ab",
+       {"before 1"}},
+      {{"ab"},
+       "x\xFF"
+       "abc",
+       {"before 2"}},
+      {{"a.c"},
+       "\xFF"
+       "ax",
+       {"before 1"}},
+      // ...and after a literal only when it has a boundary before it.
+      {{"ab"}, "ab\xFF xab\xFF", {"at 0/2"}},
+      {{"ab"}, "ab\xC3", {"at 0/2"}},
+      // Past a dot every character is decoded, but only while the text fits.
+      {{"a.cd"},
+       "a\xFF"
+       "cd a.\xFF a.x\xFF",
+       {"at 0/1 at 5/7"}},
+      {{"a.b"}, "ab\xFF", {"at 0/2"}},
+      // Elsewhere undecodable bytes are passed over.
+      {{"ab"}, "\xFF\xFE x \xC3 ab \x80", {"word 7-9"}},
+      {{"ab"},
+       "a\xFF"
+       "b",
+       {""}},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(scanAll(c.literals, c.text), c.expected);
+  }
+}
+
+TEST(LiteralSet, StopsReportingALiteralThatIsNoLongerWanted) {
+  const LiteralSet set({"id", "x.y"});
+  RecordingSink sink(2, /*firstOnly=*/true);
+  set.scan("id x-y id x\xFFy id", sink);
+  EXPECT_EQ(describe(sink.hits[0]), "word 0-2");
+  EXPECT_EQ(describe(sink.hits[1]), "word 3-6");
+}
+
+TEST(LiteralSet, AcceptsOnlyNonEmptyValidTextNotBeginningWithADot) {
+  const std::pair<std::string, bool> cases[] = {
+      {"Orders", true}, {"hr.Employees", true}, {"a.", true},        {"\xE2\x84\xAA", true},  {"", false},
+      {".a", false},    {"a\xFF", false},       {"\xC0\x80", false}, {"\xED\xA0\x80", false},
+  };
+  for (const auto& [literal, accepted] : cases) {
+    EXPECT_EQ(LiteralSet::accepts(literal), accepted) << literal;
+  }
+  EXPECT_THROW(LiteralSet({"ok", ".bad"}), std::invalid_argument);
+}
+
+// The rule for one literal, written as directly as it reads: at every byte position, does the leading run
+// stand there in raw bytes (each character as the UTF-8 of some member of its class); then the
+// boundary before, with the real decoders; then every character after the first dot; then the boundary
+// after.
+std::vector<LiteralHit> expectedHits(std::size_t index, const std::string& literal, const std::string& text) {
+  std::vector<std::pair<bool, char32_t>> elements;  // (is a dot, character)
+  for (std::size_t p = 0; p < literal.size();) {
+    const DecodedCharacter c = decodeForward(literal, p);
+    elements.push_back({c.codePoint == '.', c.codePoint});
+    p += c.length;
+  }
+  std::size_t leading = 0;
+  while (leading < elements.size() && !elements[leading].first) ++leading;
+
+  auto decodes = [&](std::size_t at, bool backward) -> std::optional<DecodedCharacter> {
+    try {
+      return backward ? decodeBackward(text, at) : decodeForward(text, at);
+    } catch (const sqlxref::MalformedTextError&) {
+      return std::nullopt;
+    }
+  };
+  std::vector<LiteralHit> hits;
+  for (std::size_t begin = 0; begin < text.size(); ++begin) {
+    std::size_t at = begin;
+    bool fits = true;
+    char32_t first = 0;
+    for (std::size_t e = 0; e < leading && fits; ++e) {
+      fits = false;
+      for (char32_t member : caseEquivalents(elements[e].second)) {
+        std::string encoding;
+        appendUtf8(encoding, member);
+        if (text.compare(at, encoding.size(), encoding) == 0) {
+          if (e == 0) first = member;
+          at += encoding.size();
+          fits = true;
+          break;
+        }
+      }
+    }
+    if (!fits) continue;
+    if (begin == 0) {
+      if (!isWordCharacter(first)) continue;
+    } else {
+      const auto before = decodes(begin, true);
+      if (!before) {
+        hits.push_back({index, begin, begin, LiteralHitKind::undecodableBefore});
+        continue;
+      }
+      if (isWordCharacter(before->codePoint) == isWordCharacter(first)) continue;
+    }
+    char32_t last = decodeBackward(text, at).codePoint;
+    bool alive = true;
+    for (std::size_t e = leading; e < elements.size() && alive; ++e) {
+      if (at == text.size()) {
+        alive = false;
+        break;
+      }
+      const auto c = decodes(at, false);
+      if (!c) {
+        hits.push_back({index, begin, at, LiteralHitKind::undecodableAt});
+        alive = false;
+        break;
+      }
+      alive = elements[e].first ? c->codePoint != '\r' && c->codePoint != '\n'
+                                : simpleFold(c->codePoint) == simpleFold(elements[e].second);
+      last = c->codePoint;
+      at += c->length;
+    }
+    if (!alive) continue;
+    if (at == text.size()) {
+      if (isWordCharacter(last)) hits.push_back({index, begin, at, LiteralHitKind::wholeWord});
+      continue;
+    }
+    const auto after = decodes(at, false);
+    if (!after) {
+      hits.push_back({index, begin, at, LiteralHitKind::undecodableAt});
+    } else if (isWordCharacter(after->codePoint) != isWordCharacter(last)) {
+      hits.push_back({index, begin, at, LiteralHitKind::wholeWord});
+    }
+  }
+  return hits;
+}
+
+std::string randomText(std::mt19937& random, const std::vector<std::string>& pieces, std::size_t maxPieces) {
+  std::string text;
+  const std::size_t count = std::uniform_int_distribution<std::size_t>(0, maxPieces)(random);
+  for (std::size_t i = 0; i < count; ++i) {
+    text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+  }
+  return text;
+}
+
+// Random literal sets over a small alphabet, so that literals overlap and nest, against random texts
+// over the same alphabet plus undecodable bytes: every hit of every literal as the rule gives it.
+TEST(LiteralSet, AgreesWithTheRuleOnRandomTextsAndLiterals) {
+  const std::vector<std::string> literalPieces = {
+      "a",        "b", "k", "s", "K", "S", "\xE2\x84\xAA", "\xC5\xBF", "\xCF\x83", "\xCE\xA3",
+      "\xCF\x82", ".", " ", "%", "_", "1", "\xC3\xA9",     "\xC3\x9F"};
+  std::vector<std::string> textPieces = literalPieces;
+  for (const char* extra : {"\xFF", "\x80", "\xC3", "\xE2\x84", "\r", "\n", "\xF0\x9F\x98\x80",
+                            "\xE1\xBA\x9E", "\xED\xA0\x80", "\xC0\xAF", "x"}) {
+    textPieces.push_back(extra);
+  }
+  std::mt19937 random(20261223);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> literals;
+    const int count = std::uniform_int_distribution<int>(1, 6)(random);
+    while (static_cast<int>(literals.size()) < count) {
+      std::string literal = randomText(random, literalPieces, 5);
+      if (LiteralSet::accepts(literal)) literals.push_back(literal);
+    }
+    const std::string text = randomText(random, textPieces, 24);
+    const LiteralSet set(literals);
+    RecordingSink sink(literals.size());
+    set.scan(text, sink);
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+      ASSERT_EQ(describe(sink.hits[i]), describe(expectedHits(i, literals[i], text)))
+          << "literal '" << literals[i] << "' in '" << text << "'";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace patterns
