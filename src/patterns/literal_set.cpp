@@ -40,6 +40,10 @@
 #include <optional>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "patterns/unicode.h"
 #include "patterns/utf8.h"
 
@@ -97,7 +101,7 @@ struct Character {
   bool word = false;
 };
 
-Character characterAt(std::string_view text, std::size_t position) {
+inline Character characterAt(std::string_view text, std::size_t position) {
   const auto byte = static_cast<unsigned char>(text[position]);
   if (byte < 0x80) return {byte, 1, kAsciiWord[byte]};
   const std::optional<DecodedCharacter> decoded = decodeIfValid(text, position);
@@ -124,8 +128,12 @@ std::size_t foldedBytes(char32_t codePoint, unsigned char* out) {
 constexpr std::uint32_t kDead = 0;
 constexpr std::uint32_t kRoot = 1;
 
+// States with this many byte edges or more get a dense row of 256; fewer are searched in a short list.
+constexpr std::uint8_t kDenseChildren = 8;
+
 // The trie as it is built, before it is compiled to tables.
 struct TrieNode {
+  // children: byte -> node; dot: the node after a `.`; ends: the literals that end here
   std::map<unsigned char, std::uint32_t> children;
   std::uint32_t dot = kDead;
   bool afterDot = false;
@@ -133,6 +141,19 @@ struct TrieNode {
 };
 
 }  // namespace
+
+// One state, with what a step needs in one place.
+struct LiteralSet::State {
+  std::uint32_t edges = 0;  // a short list: first index in edgeBytes_/edgeTargets_; a dense row: its number
+  std::uint32_t dot = kDead;
+  std::uint32_t first = 0, own = 0, last = 0;  // literals in order_: [first, own) end here, [own, last) below
+  std::uint8_t childCount = 0;                 // byte edges, kDenseChildren standing for that many or more
+  std::uint8_t onlyLabel = 0;                  // the byte of a lone edge, which leads to the next state
+  bool afterDot = false;                       // a `.` lies on the way here
+};
+
+LiteralSet::LiteralSet(LiteralSet&&) noexcept = default;
+LiteralSet& LiteralSet::operator=(LiteralSet&&) noexcept = default;
 
 bool LiteralSet::accepts(std::string_view literal) {
   if (literal.empty() || literal.front() == '.') return false;
@@ -172,137 +193,240 @@ LiteralSet::LiteralSet(const std::vector<std::string>& literals) : literalCount_
     nodes[state].ends.push_back(index);
   }
 
-  // Bytes that no edge carries share class 0, whose column is all dead.
-  classCount_ = 1;
-  for (const TrieNode& node : nodes) {
-    for (const auto& [byte, child] : node.children) {
-      if (byteClass_[byte] == 0) byteClass_[byte] = static_cast<unsigned char>(classCount_++);
-    }
-  }
-  next_.assign(nodes.size() * classCount_, kDead);
-  dot_.resize(nodes.size());
-  afterDot_.resize(nodes.size());
-  first_.resize(nodes.size());
-  own_.resize(nodes.size());
-  last_.resize(nodes.size());
-  for (std::size_t state = 0; state < nodes.size(); ++state) {
-    for (const auto& [byte, child] : nodes[state].children)
-      next_[state * classCount_ + byteClass_[byte]] = child;
-    dot_[state] = nodes[state].dot;
-    afterDot_[state] = nodes[state].afterDot;
-  }
-
-  // Depth-first numbering, iterative so that a long literal cannot exhaust the stack.
+  // Number the states depth first, byte edges before the `.` edge, so that a state's first child comes
+  // right after it (a chain of single edges, most of a trie, is then walked through adjacent memory) and
+  // every subtree, with its literals, is a contiguous range.
+  std::vector<std::uint32_t> idOf(nodes.size(), kDead);
+  states_.resize(nodes.size());
   order_.reserve(literals.size());
+  std::uint32_t nextId = kRoot;
   std::vector<std::pair<std::uint32_t, bool>> stack{{kRoot, false}};
   while (!stack.empty()) {
-    const auto [state, leaving] = stack.back();
+    const auto [node, leaving] = stack.back();
     stack.pop_back();
     if (leaving) {
-      last_[state] = static_cast<std::uint32_t>(order_.size());
+      states_[idOf[node]].last = static_cast<std::uint32_t>(order_.size());
       continue;
     }
-    first_[state] = static_cast<std::uint32_t>(order_.size());
-    order_.insert(order_.end(), nodes[state].ends.begin(), nodes[state].ends.end());
-    own_[state] = static_cast<std::uint32_t>(order_.size());
-    stack.push_back({state, true});
-    if (nodes[state].dot != kDead) stack.push_back({nodes[state].dot, false});
-    for (const auto& [byte, child] : nodes[state].children) stack.push_back({child, false});
+    const std::uint32_t id = idOf[node] = nextId++;
+    State& state = states_[id];
+    state.first = static_cast<std::uint32_t>(order_.size());
+    order_.insert(order_.end(), nodes[node].ends.begin(), nodes[node].ends.end());
+    state.own = static_cast<std::uint32_t>(order_.size());
+    state.afterDot = nodes[node].afterDot;
+    stack.push_back({node, true});
+    if (nodes[node].dot != kDead) stack.push_back({nodes[node].dot, false});
+    for (auto child = nodes[node].children.rbegin(); child != nodes[node].children.rend(); ++child) {
+      stack.push_back({child->second, false});
+    }
   }
+  for (std::uint32_t node = kRoot; node < nodes.size(); ++node) {
+    State& state = states_[idOf[node]];
+    const auto& children = nodes[node].children;
+    if (nodes[node].dot != kDead) state.dot = idOf[nodes[node].dot];
+    if (children.size() == 1) {
+      state.childCount = 1;
+      state.onlyLabel = children.begin()->first;
+    } else if (children.size() < kDenseChildren) {
+      state.childCount = static_cast<std::uint8_t>(children.size());
+      state.edges = static_cast<std::uint32_t>(edgeBytes_.size());
+      for (const auto& [byte, child] : children) {
+        edgeBytes_.push_back(byte);
+        edgeTargets_.push_back(idOf[child]);
+      }
+    } else {
+      state.childCount = kDenseChildren;
+      state.edges = static_cast<std::uint32_t>(denseRows_.size() / 256);
+      denseRows_.resize(denseRows_.size() + 256, kDead);
+      for (const auto& [byte, child] : children) denseRows_[state.edges * 256 + byte] = idOf[child];
+    }
+  }
+  for (unsigned byte = 0; byte < 0x80; ++byte) canBegin_[byte] = step(kRoot, kAsciiFold[byte]) != kDead;
 }
 
-// The state sets of one walk, kept across walks of a scan so that a scan allocates only at its start.
-struct LiteralSet::Walk {
-  std::vector<std::uint32_t> current, following;
-};
+LiteralSet::~LiteralSet() = default;
 
-void LiteralSet::scan(std::string_view text, LiteralHitSink& sink) const {
-  Walk walk;
-  auto report = [&](std::uint32_t from, std::uint32_t to, std::size_t begin, std::size_t end,
-                    LiteralHitKind kind) {
+std::uint32_t LiteralSet::step(std::uint32_t from, unsigned char byte) const {
+  const State& state = states_[from];
+  if (state.childCount == 1) return state.onlyLabel == byte ? from + 1 : kDead;
+  if (state.childCount == 0) return kDead;
+  if (state.childCount < kDenseChildren) {
+    for (std::uint32_t i = state.edges, end = state.edges + state.childCount; i < end; ++i) {
+      if (edgeBytes_[i] == byte) return edgeTargets_[i];
+    }
+    return kDead;
+  }
+  return denseRows_[static_cast<std::size_t>(state.edges) * 256 + byte];
+}
+
+// One scan: the text, the sink, and the state sets that walks reuse.
+struct LiteralSet::Walk {
+  const LiteralSet& set;
+  std::string_view text;
+  LiteralHitSink& sink;
+  std::vector<std::uint32_t> current, following;
+
+  void report(std::uint32_t from, std::uint32_t to, std::size_t begin, std::size_t end, LiteralHitKind kind) {
     for (std::uint32_t i = from; i < to; ++i) {
-      const std::uint32_t literal = order_[i];
+      const std::uint32_t literal = set.order_[i];
       if (sink.wants(literal)) sink.hit({literal, begin, end, kind});
     }
-  };
+  }
+
+  // The state after the folded character, from one state.
+  std::uint32_t stepCharacter(std::uint32_t state, const Character& character) const {
+    if (character.codePoint < 0x80) return set.step(state, kAsciiFold[character.codePoint]);
+    unsigned char bytes[4];
+    const std::size_t count = foldedBytes(character.codePoint, bytes);
+    for (std::size_t i = 0; i < count && state != kDead; ++i) state = set.step(state, bytes[i]);
+    return state;
+  }
 
   // From a place whose character before does not decode: which literals' leading characters stand here.
-  auto walkLeading = [&](std::size_t begin, Character character) {
+  void leading(std::size_t begin, Character character) {
     std::uint32_t state = kRoot;
     std::size_t position = begin;
     while (true) {
-      unsigned char bytes[4];
-      const std::size_t count = foldedBytes(character.codePoint, bytes);
-      for (std::size_t i = 0; i < count && state != kDead; ++i) state = step(state, bytes[i]);
+      state = stepCharacter(state, character);
       if (state == kDead) return;
       position += character.length;
-      report(first_[state], own_[state], begin, begin, LiteralHitKind::undecodableBefore);
-      if (dot_[state] != kDead) {
-        report(first_[dot_[state]], last_[dot_[state]], begin, begin, LiteralHitKind::undecodableBefore);
+      const State& reached = set.states_[state];
+      report(reached.first, reached.own, begin, begin, LiteralHitKind::undecodableBefore);
+      if (reached.dot != kDead) {
+        const State& dot = set.states_[reached.dot];
+        report(dot.first, dot.last, begin, begin, LiteralHitKind::undecodableBefore);
       }
       if (position == text.size()) return;
       character = characterAt(text, position);
       if (character.length == 0) return;
     }
-  };
+  }
 
-  // From a place with a word boundary before it.
-  auto walkBounded = [&](std::size_t begin, Character character) {
-    walk.current.assign(1, kRoot);
-    std::size_t position = begin;
-    while (true) {
-      unsigned char bytes[4];
-      const std::size_t count = foldedBytes(character.codePoint, bytes);
-      const bool lineEnd = character.codePoint == '\r' || character.codePoint == '\n';
-      walk.following.clear();
-      for (std::uint32_t state : walk.current) {
-        if (dot_[state] != kDead && !lineEnd) walk.following.push_back(dot_[state]);
-        for (std::size_t i = 0; i < count && state != kDead; ++i) state = step(state, bytes[i]);
-        if (state != kDead) walk.following.push_back(state);
+  // Reports what the states reached at position tell, given the character there (none at the end).
+  void settle(const std::uint32_t* states, std::size_t count, std::size_t begin, std::size_t position,
+              bool lastWord, bool atEnd, const Character& character) {
+    const bool undecodable = !atEnd && character.length == 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const State& reached = set.states_[states[i]];
+      if (undecodable) {
+        report(reached.first, reached.own, begin, position, LiteralHitKind::undecodableAt);
+        // Past a `.` every literal through here decodes this character; before one, only those whose
+        // `.` comes next do.
+        if (reached.afterDot) {
+          report(reached.own, reached.last, begin, position, LiteralHitKind::undecodableAt);
+        } else if (reached.dot != kDead) {
+          const State& dot = set.states_[reached.dot];
+          report(dot.first, dot.last, begin, position, LiteralHitKind::undecodableAt);
+        }
+      } else if (reached.own != reached.first && (atEnd ? lastWord : lastWord != character.word)) {
+        report(reached.first, reached.own, begin, position, LiteralHitKind::wholeWord);
       }
-      if (walk.following.empty()) return;
-      walk.current.swap(walk.following);
+    }
+  }
+
+  // From a place with a word boundary before it. While no `.` edge is in reach the walk has one state
+  // and runs without the sets.
+  void bounded(std::size_t begin, Character character) {
+    std::uint32_t state = kRoot;
+    std::size_t position = begin;
+    while (set.states_[state].dot == kDead) {
+      state = stepCharacter(state, character);
+      if (state == kDead) return;
       position += character.length;
       const bool lastWord = character.word;
       const bool atEnd = position == text.size();
       if (!atEnd) character = characterAt(text, position);
-      const bool undecodable = !atEnd && character.length == 0;
-      for (std::uint32_t state : walk.current) {
-        if (undecodable) {
-          report(first_[state], own_[state], begin, position, LiteralHitKind::undecodableAt);
-          // Past a `.` every literal through here decodes this character; before one, only those whose
-          // `.` comes next do.
-          if (afterDot_[state]) {
-            report(own_[state], last_[state], begin, position, LiteralHitKind::undecodableAt);
-          } else if (dot_[state] != kDead) {
-            report(first_[dot_[state]], last_[dot_[state]], begin, position, LiteralHitKind::undecodableAt);
-          }
-        } else if (atEnd ? lastWord : lastWord != character.word) {
-          report(first_[state], own_[state], begin, position, LiteralHitKind::wholeWord);
-        }
-      }
-      if (atEnd || undecodable) return;
+      settle(&state, 1, begin, position, lastWord, atEnd, character);
+      if (atEnd || character.length == 0) return;
     }
-  };
+    current.assign(1, state);
+    while (true) {
+      const bool lineEnd = character.codePoint == '\r' || character.codePoint == '\n';
+      following.clear();
+      for (std::uint32_t from : current) {
+        const std::uint32_t dot = set.states_[from].dot;
+        if (dot != kDead && !lineEnd) following.push_back(dot);
+        from = stepCharacter(from, character);
+        if (from != kDead) following.push_back(from);
+      }
+      if (following.empty()) return;
+      current.swap(following);
+      position += character.length;
+      const bool lastWord = character.word;
+      const bool atEnd = position == text.size();
+      if (!atEnd) character = characterAt(text, position);
+      settle(current.data(), current.size(), begin, position, lastWord, atEnd, character);
+      if (atEnd || character.length == 0) return;
+    }
+  }
 
+  // A place where the word class changes, or that follows bytes that do not decode.
+  void place(std::size_t position, const Character& character, bool afterUndecodable) {
+    if (character.codePoint < 0x80 && !set.canBegin_[character.codePoint]) return;
+    if (afterUndecodable) {
+      leading(position, character);
+    } else {
+      bounded(position, character);
+    }
+  }
+};
+
+namespace {
+
+#if defined(__SSE2__)
+// Bit i is set when byte i of the 16 at bytes is an ASCII word character; nothing when any byte is not
+// ASCII.
+std::optional<std::uint32_t> asciiWordMask(const char* bytes) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  if (_mm_movemask_epi8(block) != 0) return std::nullopt;
+  auto within = [](__m128i value, char low, char span) {
+    const __m128i offset = _mm_sub_epi8(value, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
+  };
+  const __m128i letter = within(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z' - 'a');
+  const __m128i digit = within(block, '0', '9' - '0');
+  const __m128i underscore = _mm_cmpeq_epi8(block, _mm_set1_epi8('_'));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
+}
+constexpr std::size_t kBlock = 16;
+#endif
+
+}  // namespace
+
+void LiteralSet::scan(std::string_view text, LiteralHitSink& sink) const {
+  Walk walk{*this, text, sink, {}, {}};
+  walk.current.reserve(16);
+  walk.following.reserve(16);
   bool previousWord = false;  // so that the start is a place exactly when the first character is a word one
   bool previousUndecodable = false;
-  for (std::size_t position = 0; position < text.size();) {
+  std::size_t position = 0;
+  while (position < text.size()) {
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes at a time: the places are where the word mask changes.
+    if (!previousUndecodable && text.size() - position >= kBlock) {
+      if (const std::optional<std::uint32_t> word = asciiWordMask(text.data() + position)) {
+        std::uint32_t changes = (*word ^ ((*word << 1) | (previousWord ? 1u : 0u))) & 0xFFFF;
+        while (changes != 0) {
+          const unsigned bit = static_cast<unsigned>(__builtin_ctz(changes));
+          changes &= changes - 1;
+          const auto byte = static_cast<unsigned char>(text[position + bit]);
+          walk.place(position + bit, Character{byte, 1, ((*word >> bit) & 1) != 0}, false);
+        }
+        previousWord = (*word >> 15) & 1;
+        position += kBlock;
+        continue;
+      }
+    }
+#endif
+    // Anything else, one character at a time, until the next block.
     const Character character = characterAt(text, position);
     if (character.length == 0) {
       previousUndecodable = true;
       ++position;
       continue;
     }
-    // The root's row turns most places away before a walk begins.
-    if ((previousUndecodable || character.word != previousWord) &&
-        (character.codePoint >= 0x80 || step(kRoot, kAsciiFold[character.codePoint]) != kDead)) {
-      if (previousUndecodable) {
-        walkLeading(position, character);
-      } else {
-        walkBounded(position, character);
-      }
-    }
+    if (previousUndecodable || character.word != previousWord)
+      walk.place(position, character, previousUndecodable);
     previousWord = character.word;
     previousUndecodable = false;
     position += character.length;

@@ -49,6 +49,9 @@ class LiteralSet {
 
   // Builds the automaton once; every literal must be accepted (std::invalid_argument otherwise).
   explicit LiteralSet(const std::vector<std::string>& literals);
+  ~LiteralSet();
+  LiteralSet(LiteralSet&&) noexcept;
+  LiteralSet& operator=(LiteralSet&&) noexcept;
 
   std::size_t size() const { return literalCount_; }
 
@@ -57,23 +60,18 @@ class LiteralSet {
   void scan(std::string_view text, LiteralHitSink& sink) const;
 
  private:
+  struct State;
   struct Walk;
 
-  std::uint32_t step(std::uint32_t state, unsigned char byte) const {
-    return next_[static_cast<std::size_t>(state) * classCount_ + byteClass_[byte]];
-  }
+  std::uint32_t step(std::uint32_t from, unsigned char byte) const;
 
   std::size_t literalCount_ = 0;
-  std::size_t classCount_ = 0;
-  unsigned char byteClass_[256] = {};
-  // Per state (0 is the dead state, 1 the root): byte transitions, the state after a `.`, whether the
-  // state lies after a `.` of its literals, and its literals as a range of order_: [first_, own_) end
-  // here, [own_, last_) further down.
-  std::vector<std::uint32_t> next_;
-  std::vector<std::uint32_t> dot_;
-  std::vector<bool> afterDot_;
-  std::vector<std::uint32_t> first_, own_, last_;
-  std::vector<std::uint32_t> order_;  // literal indexes, depth first
+  std::vector<State> states_;  // 0 is the dead state, 1 the root
+  std::vector<unsigned char> edgeBytes_;
+  std::vector<std::uint32_t> edgeTargets_;
+  std::vector<std::uint32_t> denseRows_;  // 256 targets per row
+  std::vector<std::uint32_t> order_;      // literal indexes, depth first
+  bool canBegin_[0x80] = {};              // an ASCII character with which some literal begins
 };
 
 }  // namespace patterns

@@ -109,6 +109,16 @@ TEST(LiteralSet, ReportsWholeWordsAndWhereDecodingWouldFail) {
        "cd a.\xFF a.x\xFF",
        {"at 0/1 at 5/7"}},
       {{"a.b"}, "ab\xFF", {"at 0/2"}},
+      // Places at and across the edges of the sixteen-byte blocks that are scanned at once.
+      {{"ab"}, std::string(16, 'x') + "ab " + std::string(15, ' ') + "ab", {"word 34-36"}},
+      {{"ab"}, std::string(15, 'x') + " ab" + std::string(14, ' ') + "ab", {"word 16-18 word 32-34"}},
+      {{"ab", "b"}, std::string(31, '-') + "ab" + std::string(15, 'b') + "-", {"", ""}},
+      {{"ab"},
+       std::string(16, '-') +
+           "\xFF"
+           "ab" +
+           std::string(16, '-'),
+       {"before 17"}},
       // Elsewhere undecodable bytes are passed over.
       {{"ab"}, "\xFF\xFE x \xC3 ab \x80", {"word 7-9"}},
       {{"ab"},
@@ -234,7 +244,8 @@ std::string randomText(std::mt19937& random, const std::vector<std::string>& pie
 }
 
 // Random literal sets over a small alphabet, so that literals overlap and nest, against random texts
-// over the same alphabet plus undecodable bytes: every hit of every literal as the rule gives it.
+// over the same alphabet plus undecodable bytes, CR and LF: every hit of every literal as the rule gives
+// it.
 TEST(LiteralSet, AgreesWithTheRuleOnRandomTextsAndLiterals) {
   const std::vector<std::string> literalPieces = {
       "a",        "b", "k", "s", "K", "S", "\xE2\x84\xAA", "\xC5\xBF", "\xCF\x83", "\xCE\xA3",
@@ -252,7 +263,10 @@ TEST(LiteralSet, AgreesWithTheRuleOnRandomTextsAndLiterals) {
       std::string literal = randomText(random, literalPieces, 5);
       if (LiteralSet::accepts(literal)) literals.push_back(literal);
     }
-    const std::string text = randomText(random, textPieces, 24);
+    // Long mostly-ASCII texts too, so that block scanning meets places at every offset of a block.
+    const std::string text = round % 3 == 0
+                                 ? randomText(random, literalPieces, 80) + randomText(random, textPieces, 4)
+                                 : randomText(random, textPieces, 24);
     const LiteralSet set(literals);
     RecordingSink sink(literals.size());
     set.scan(text, sink);
