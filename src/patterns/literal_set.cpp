@@ -1,37 +1,36 @@
 // The literal set: one pass over a text for many whole-word literals.
 //
-// What it must reproduce. Searching a text for \b literal \b with the pattern engine first looks, in
-// raw bytes, for the places where the literal's leading characters (all of it up to its first `.`)
-// occur, each character as any member of its case-equivalence class; at such a place it decodes the
-// character before (for the \b), and only where that gives a word boundary does it decode on: every
+// What it must reproduce (the rules are those of subject.h). The engine searches \b literal \b by
+// scanning raw bytes for the places where the literal's leading characters (all of it up to its first
+// `.`) occur, each character as any member of its case-equivalence class. At a place it decodes the
+// character before (for the \b); only where that gives a word boundary does it decode on: every
 // character after the first `.`, then the character after the literal for the closing \b. So, for one
-// literal, the places decide in order of position: a place whose character before does not decode fails
-// the search; a place with no boundary before it decides nothing; after a boundary, a character that
-// does not decode fails it, a character that does not fit ends that place, and a boundary after the
-// literal is a match.
+// literal, places decide in order of position: a place whose character before does not decode fails the
+// search; a place with no boundary before it decides nothing; after a boundary, a character that does
+// not decode fails it, one that does not fit ends that place, and a boundary after the literal matches.
 //
-// Where places can decide. A place with a boundary before it, or with undecodable bytes before it, has a
-// change of word class (or of decodability) between its first character and the one before. Every
-// other place decides nothing: its character before decodes and gives no boundary. So the scan walks
-// the text one character at a time (ASCII by table, anything else with a lenient decoder that passes
-// over bytes that do not decode, one byte at a time), and only where the class changes does it look
-// for literals at all. In source text that is once per word start and once per word end, and at word
-// ends only literals that begin with a character that is no word character can be found, so the
-// root's transition turns most of those places away at once.
+// Where places can decide. A place with a boundary before it, or with undecodable bytes before it, sits
+// where the word class changes (or decoding resumes) between its first character and the one before.
+// Any other place decides nothing: its character before decodes and gives no boundary. So the scan
+// reads the text one character at a time (ASCII by table, anything else with tryDecodeForward, passing
+// over bytes that do not decode one byte at a time), sixteen ASCII bytes at a time with SSE2 where the
+// word mask gives the changes at once, and starts a walk only where the class changes: once per word
+// start and once per word end in source text, and the root's row turns most of those away.
 //
-// The automaton. A trie of the literals' case-folded characters, in UTF-8 bytes, compiled to a dense
-// table over byte classes. A `.` is an edge of its own, taken by any character but CR and LF; a state
-// may have both a `.` edge and byte edges, so a walk keeps a small set of states (one per way the text
-// so far fits a literal prefix, so at most one per literal). No failure links are needed: walks are
-// anchored at the places above, which are few, and each lasts only while some literal prefix fits.
-// Each state knows its literals as a range of a depth-first order, which gives at once all literals that
-// pass through a state when the character after it does not decode. Text is folded as it is walked:
-// ASCII by table, anything else by simpleFold, so classes that mix UTF-8 lengths (k, K and U+212A; s,
-// S and U+017F; the Greek sigmas) need nothing special, and positions stay raw byte offsets throughout.
+// The automaton. A trie of the literals' case-folded characters in UTF-8 bytes. A `.` is an edge of
+// its own, taken by any character but CR and LF; a state may have both a `.` edge and byte edges, so
+// a walk that meets one keeps a small set of states (at most one per literal). No failure links are
+// needed: walks are anchored at the places above and last only while some literal prefix fits. States
+// are numbered depth first, so a lone edge (most of a trie) leads to the next state in memory and every
+// subtree is a contiguous range; each state knows its literals as a range of that order, which gives at
+// once every literal that passes through a state when the next character does not decode. Text is
+// folded as it is walked (ASCII by table, anything else by simpleFold), so classes that mix UTF-8
+// lengths (k, K and U+212A; s, S and U+017F; the Greek sigmas) need nothing special, and positions
+// stay raw byte offsets throughout.
 //
-// Guarantees. Time linear in the text plus the length of the walks, and a walk never outlasts the
-// longest literal prefix that fits. No allocation in a scan beyond the walk's state sets. The scan
-// never raises; it tells where a search would.
+// Guarantees. Time linear in the text plus the length of the walks; a walk never outlasts the longest
+// literal prefix that fits. A scan allocates only its walk's state sets, and never raises: it tells
+// where a search would.
 #include "patterns/literal_set.h"
 
 #include <algorithm>
@@ -49,36 +48,6 @@
 
 namespace patterns {
 namespace {
-
-// decodeForward's verdict without raising: the character at position, or nothing where it would raise.
-std::optional<DecodedCharacter> decodeIfValid(std::string_view text, std::size_t position) {
-  const auto lead = static_cast<unsigned char>(text[position]);
-  if (lead < 0x80) return DecodedCharacter{lead, 1};
-  std::size_t length;
-  char32_t value;
-  if (lead >= 0xC0 && lead < 0xE0) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead < 0xF8) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() - position < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[position + i]);
-    if (!isContinuationByte(next)) return std::nullopt;
-    value = (value << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
-    return std::nullopt;
-  return DecodedCharacter{value, length};
-}
 
 constexpr std::array<bool, 128> kAsciiWord = [] {
   std::array<bool, 128> table{};
@@ -104,7 +73,7 @@ struct Character {
 inline Character characterAt(std::string_view text, std::size_t position) {
   const auto byte = static_cast<unsigned char>(text[position]);
   if (byte < 0x80) return {byte, 1, kAsciiWord[byte]};
-  const std::optional<DecodedCharacter> decoded = decodeIfValid(text, position);
+  const std::optional<DecodedCharacter> decoded = tryDecodeForward(text, position);
   if (!decoded) return {};
   return {decoded->codePoint, static_cast<std::uint8_t>(decoded->length),
           isWordCharacter(decoded->codePoint)};
@@ -158,7 +127,7 @@ LiteralSet& LiteralSet::operator=(LiteralSet&&) noexcept = default;
 bool LiteralSet::accepts(std::string_view literal) {
   if (literal.empty() || literal.front() == '.') return false;
   for (std::size_t position = 0; position < literal.size();) {
-    const std::optional<DecodedCharacter> decoded = decodeIfValid(literal, position);
+    const std::optional<DecodedCharacter> decoded = tryDecodeForward(literal, position);
     if (!decoded) return false;
     position += decoded->length;
   }
@@ -172,7 +141,7 @@ LiteralSet::LiteralSet(const std::vector<std::string>& literals) : literalCount_
     if (!accepts(literal)) throw std::invalid_argument("LiteralSet: not a literal: " + literal);
     std::uint32_t state = kRoot;
     for (std::size_t position = 0; position < literal.size();) {
-      const DecodedCharacter character = *decodeIfValid(literal, position);
+      const DecodedCharacter character = *tryDecodeForward(literal, position);
       position += character.length;
       if (character.codePoint == '.') {
         if (nodes[state].dot == kDead) {

@@ -1,0 +1,190 @@
+// The one-pass search. Names fall in two groups. Those made of plain characters and `.` (no other
+// pattern character; valid UTF-8; not beginning with `.`; of ordinary length) go into one literal set
+// (patterns/literal_set.h), whose single scan of the text tells for each of them the first place that
+// decides its search: a match, or a place where the search would decode bytes that do not decode.
+// The rest (the empty name, names with other pattern characters, names that are no valid text) keep the
+// engine: compiled once, on first use, and searched one by one.
+//
+// The outcomes are then taken in report order, exactly as the per-pair search takes them: a match is
+// reported, a failure is raised by calling the decoder that the search would have called at the place
+// the scan found (so the message is the decoder's own), and an engine name is searched at its turn, so
+// that a name that does not compile fails after the positions before it and only if they all passed.
+#include "report/name_search.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "patterns/literal_set.h"
+#include "patterns/pattern.h"
+#include "patterns/utf8.h"
+
+namespace report {
+namespace {
+
+// Longer names keep the engine, whose program-size limit they might reach; no object name comes near.
+constexpr std::size_t kLongestLiteral = 1000;
+
+bool joinsLiteralSet(std::string_view name) {
+  if (name.size() > kLongestLiteral || !patterns::LiteralSet::accepts(name)) return false;
+  return name.find_first_of("\\^$|()[]{}*+?") == std::string_view::npos;
+}
+
+enum class Decision : std::uint8_t { open, match, failsBefore, failsAt };
+
+struct LiteralOutcome {
+  Decision decision = Decision::open;
+  std::size_t place = 0;  // where the failing decoder reads
+};
+
+struct EnginePattern {
+  std::string pattern;
+  std::once_flag compiled;
+  std::optional<patterns::Pattern> program;
+};
+
+}  // namespace
+
+struct NameSearch::Slots {
+  std::vector<std::vector<std::size_t>> positionsOf;  // slot -> its positions, ascending
+  std::vector<std::ptrdiff_t> literalOf;              // slot -> index in literals, or -1
+  std::vector<std::size_t> slotOfLiteral;
+  std::optional<patterns::LiteralSet> literals;
+  std::vector<std::unique_ptr<EnginePattern>> engineOf;  // slot -> its pattern, for engine slots
+  std::vector<std::size_t> enginePositions;              // ascending
+};
+
+struct NameSearch::Scratch::State {
+  std::vector<LiteralOutcome> outcomes;  // by literal
+  std::vector<std::size_t> decided;      // literals whose outcome is no longer open
+  std::vector<std::size_t> visits;       // positions to take in order
+};
+
+NameSearch::Scratch::Scratch() : state_(std::make_unique<State>()) {}
+NameSearch::Scratch::~Scratch() = default;
+
+NameSearch::NameSearch(const ReportSequence& sequence)
+    : NameSearch([&sequence] {
+        std::vector<std::string_view> names;
+        names.reserve(sequence.size());
+        for (const catalogue::Name* name : sequence) names.push_back(name->objectName());
+        return names;
+      }()) {}
+
+NameSearch::NameSearch(const std::vector<std::string_view>& objectNames) : slots_(std::make_unique<Slots>()) {
+  Slots& slots = *slots_;
+  std::unordered_map<std::string_view, std::size_t> slotOfName;
+  std::vector<std::string> literalTexts;
+  slotOf_.reserve(objectNames.size());
+  for (std::size_t position = 0; position < objectNames.size(); ++position) {
+    const std::string_view name = objectNames[position];
+    const auto [entry, added] = slotOfName.try_emplace(name, slots.positionsOf.size());
+    const std::size_t slot = entry->second;
+    if (added) {
+      slots.positionsOf.emplace_back();
+      if (joinsLiteralSet(name)) {
+        slots.literalOf.push_back(static_cast<std::ptrdiff_t>(literalTexts.size()));
+        slots.slotOfLiteral.push_back(slot);
+        literalTexts.emplace_back(name);
+        slots.engineOf.emplace_back();
+      } else {
+        slots.literalOf.push_back(-1);
+        slots.engineOf.push_back(std::make_unique<EnginePattern>());
+        slots.engineOf.back()->pattern = referencePattern(name);
+      }
+    }
+    slotOf_.push_back(slot);
+    slots.positionsOf[slot].push_back(position);
+    if (slots.literalOf[slot] < 0) slots.enginePositions.push_back(position);
+  }
+  slots.literals.emplace(literalTexts);
+}
+
+NameSearch::~NameSearch() = default;
+
+namespace {
+
+// Keeps the first hit of each literal: the place that decides its search.
+class FirstHits final : public patterns::LiteralHitSink {
+ public:
+  FirstHits(std::vector<LiteralOutcome>& outcomes, std::vector<std::size_t>& decided)
+      : outcomes_(outcomes), decided_(decided) {}
+
+  bool wants(std::size_t literal) override { return outcomes_[literal].decision == Decision::open; }
+
+  void hit(const patterns::LiteralHit& hit) override {
+    LiteralOutcome& outcome = outcomes_[hit.literal];
+    switch (hit.kind) {
+      case patterns::LiteralHitKind::wholeWord:
+        outcome.decision = Decision::match;
+        break;
+      case patterns::LiteralHitKind::undecodableBefore:
+        outcome.decision = Decision::failsBefore;
+        outcome.place = hit.begin;
+        break;
+      case patterns::LiteralHitKind::undecodableAt:
+        outcome.decision = Decision::failsAt;
+        outcome.place = hit.end;
+        break;
+    }
+    decided_.push_back(hit.literal);
+  }
+
+ private:
+  std::vector<LiteralOutcome>& outcomes_;
+  std::vector<std::size_t>& decided_;
+};
+
+[[noreturn]] void raiseDecodingFailure(std::string_view text, const LiteralOutcome& outcome) {
+  if (outcome.decision == Decision::failsBefore) {
+    patterns::decodeBackward(text, outcome.place);
+  } else {
+    patterns::decodeForward(text, outcome.place);
+  }
+  // The scan and the decoder disagree on what decodes: a fault here, not in the text.
+  throw std::logic_error("NameSearch: the decoder accepted what the literal scan rejected");
+}
+
+}  // namespace
+
+void NameSearch::forEachReference(std::string_view text, Scratch& scratch,
+                                  const std::function<void(std::size_t position)>& found) const {
+  const Slots& slots = *slots_;
+  Scratch::State& state = *scratch.state_;
+  // Reset what the last search left, however it ended.
+  if (state.outcomes.size() < slots.slotOfLiteral.size()) state.outcomes.resize(slots.slotOfLiteral.size());
+  for (std::size_t literal : state.decided) state.outcomes[literal] = {};
+  state.decided.clear();
+
+  FirstHits sink(state.outcomes, state.decided);
+  slots.literals->scan(text, sink);
+
+  state.visits.assign(slots.enginePositions.begin(), slots.enginePositions.end());
+  for (std::size_t literal : state.decided) {
+    const std::vector<std::size_t>& positions = slots.positionsOf[slots.slotOfLiteral[literal]];
+    state.visits.insert(state.visits.end(), positions.begin(), positions.end());
+  }
+  std::sort(state.visits.begin(), state.visits.end());
+
+  for (std::size_t position : state.visits) {
+    const std::size_t slot = slotOf_[position];
+    if (slots.literalOf[slot] < 0) {
+      EnginePattern& engine = *slots.engineOf[slot];
+      std::call_once(engine.compiled,
+                     [&engine] { engine.program.emplace(patterns::compilePattern(engine.pattern, "i")); });
+      if (patterns::findFirst(*engine.program, text)) found(position);
+      continue;
+    }
+    const LiteralOutcome& outcome = state.outcomes[static_cast<std::size_t>(slots.literalOf[slot])];
+    if (outcome.decision == Decision::match) {
+      found(position);
+    } else {
+      raiseDecodingFailure(text, outcome);
+    }
+  }
+}
+
+}  // namespace report

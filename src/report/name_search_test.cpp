@@ -1,0 +1,215 @@
+#include "report/name_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "failure.h"
+#include "patterns/pattern.h"
+#include "patterns/unicode.h"
+#include "patterns/utf8.h"
+
+namespace report {
+namespace {
+
+// What a search of a whole sequence gives: the positions found, in the order they were reported, and
+// the failure that ended it, as kind and message.
+struct SearchOutcome {
+  std::vector<std::size_t> found;
+  std::string failure;  // empty when the search went through
+
+  bool operator==(const SearchOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SearchOutcome& outcome) {
+  out << "found";
+  for (std::size_t position : outcome.found) out << ' ' << position;
+  if (!outcome.failure.empty()) out << "; fails: " << outcome.failure;
+  return out;
+}
+
+std::string describeFailure(const sqlxref::Failure& failure) {
+  return std::string(failure.kind()) + ": " + failure.message();
+}
+
+// The per-pair search: every name compiled as \bName\b with "i" and searched with findFirst, in order.
+// failing, when given, receives the position that failed.
+SearchOutcome perPair(const std::vector<std::string>& names, std::string_view text,
+                      std::size_t* failing = nullptr) {
+  SearchOutcome outcome;
+  std::size_t position = 0;
+  try {
+    for (; position < names.size(); ++position) {
+      const patterns::Pattern pattern = patterns::compilePattern(referencePattern(names[position]), "i");
+      if (patterns::findFirst(pattern, text)) outcome.found.push_back(position);
+    }
+  } catch (const sqlxref::Failure& failure) {
+    outcome.failure = describeFailure(failure);
+    if (failing != nullptr) *failing = position;
+  }
+  return outcome;
+}
+
+SearchOutcome onePass(const NameSearch& search, NameSearch::Scratch& scratch, std::string_view text) {
+  SearchOutcome outcome;
+  try {
+    search.forEachReference(text, scratch,
+                            [&outcome](std::size_t position) { outcome.found.push_back(position); });
+  } catch (const sqlxref::Failure& failure) {
+    outcome.failure = describeFailure(failure);
+  }
+  return outcome;
+}
+
+std::vector<std::string_view> views(const std::vector<std::string>& names) {
+  return {names.begin(), names.end()};
+}
+
+struct SearchCase {
+  std::vector<std::string> names;
+  std::string text;
+  SearchOutcome expected;
+};
+
+TEST(NameSearch, GivesWhatThePerPairSearchGives) {
+  const SearchCase cases[] = {
+      {{"Customer", "Orders", "customer"}, "select * from dbo.ORDERS join [Customer]", {{0, 1, 2}, ""}},
+      {{"Customer"}, "CustomerId Customers Customer_1", {{}, ""}},
+      {{"", "a"}, "  a ", {{0, 1}, ""}},
+      {{""}, " - ", {{}, ""}},
+      {{"Order.Details", "Order"}, "Order Details", {{0, 1}, ""}},
+      {{"A.B"}, "A\nB", {{}, ""}},
+      {{"Order(s)", "Total"}, "Orders Total", {{0, 1}, ""}},
+      {{"Total%"}, "Total%x", {{0}, ""}},
+      {{"a", "Total)", "b"},
+       "a b",
+       {{0}, "pattern: Unmatched ')'\nPattern with error: `\\bTotal)` <--HERE-- `\\b`"}},
+      {{"ab", "cd"},
+       "ab \xFF"
+       "cd",
+       {{0}, "text: Invalid UTF-8 sequence (at index 1)"}},
+      {{"ab", "cd"},
+       "ab \x80\x80\x80\x80"
+       "cd",
+       {{0}, "text: Not the end of the UTF sequence (at index 7)"}},
+      {{"ab.d"}, "ab\xC3", {{}, "text: Attempted to decode past the end of a string (at index 1)"}},
+      {{"x", "Caf\xC3\xA9"}, "caf\xE9 x", {{0}, ""}},
+  };
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const NameSearch search(views(c.names));
+    NameSearch::Scratch scratch;
+    EXPECT_EQ(perPair(c.names, c.text), c.expected);
+    EXPECT_EQ(onePass(search, scratch, c.text), c.expected);
+  }
+}
+
+// A scratch carries nothing from one text to the next, even when a search ended in a failure.
+TEST(NameSearch, ScratchIsFreshForEveryText) {
+  const std::vector<std::string> names = {"ab", "cd", "x.y"};
+  const NameSearch search(views(names));
+  NameSearch::Scratch scratch;
+  const std::string texts[] = {"ab cd x-y",
+                               "\xFF"
+                               "ab",
+                               "", "cd",
+                               "ab \xFF"
+                               "cd x.y"};
+  for (const std::string& text : texts)
+    EXPECT_EQ(onePass(search, scratch, text), perPair(names, text)) << text;
+}
+
+std::string pick(std::mt19937& random, const std::vector<std::string>& pieces) {
+  return pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+}
+
+// Random name sets against random texts: the one-pass search and the per-pair search agree on what is
+// found and on which name fails with which message. After a failure the failing name is dropped and both
+// run again, so that every name's outcome is compared, not only those before the first failure.
+TEST(NameSearch, AgreesWithThePerPairSearchOnRandomNamesAndTexts) {
+  const std::vector<std::string> plain = {
+      "a",        "b",        "k",        "K",        "s",        "S",        "\xE2\x84\xAA",
+      "\xC5\xBF", "\xCF\x83", "\xCE\xA3", "\xCF\x82", "\xC3\xA9", "\xC3\x9F", "_",
+      "1",        " ",        "%",        "-"};
+  const std::vector<std::string> special = {"(", ")",   "[ab]", "*", "+",   "?",
+                                            "|", "{2}", "$",    "^", "\\.", "(a|b)"};
+  const std::vector<std::string> malformed = {
+      "\xFF", "\x80", "\xC3", "\xE2\x84", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\x80\x80\x80\x80"};
+  const std::vector<std::string> atDots = {"\r", "\n", "x", ".", " ", "\xC3\xA9", "\xFF", "\xE2\x84\xAA"};
+  std::vector<std::string> textPieces = plain;
+  textPieces.insert(textPieces.end(), malformed.begin(), malformed.end());
+  for (const char* piece : {".", "\r", "\n", "\r\n", "x", "\xE1\xBA\x9E"}) textPieces.push_back(piece);
+  std::mt19937 random(5);
+  auto chance = [&random](int percent) {
+    return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+  };
+  for (int round = 0; round < 1500; ++round) {
+    std::vector<std::string> names;
+    const int count = std::uniform_int_distribution<int>(1, 8)(random);
+    for (int i = 0; i < count; ++i) {
+      std::string name;
+      if (!names.empty() && chance(25)) {
+        // A prefix, a suffix or a copy of an earlier name, or it with a dot in place of a character.
+        const std::string& other = names[random() % names.size()];
+        const std::size_t cut = other.empty() ? 0 : random() % (other.size() + 1);
+        name = chance(50) ? other.substr(0, cut) : other.substr(cut);
+        if (chance(30)) name = other;
+      } else {
+        const int length = std::uniform_int_distribution<int>(0, 4)(random);
+        for (int j = 0; j < length; ++j) {
+          name += chance(8) ? pick(random, special) : chance(15) ? std::string(".") : pick(random, plain);
+        }
+      }
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::string text;
+    const int pieces = std::uniform_int_distribution<int>(0, 14)(random);
+    for (int j = 0; j < pieces; ++j) {
+      if (chance(30)) {
+        // An occurrence of a name: its characters in other members of their classes, anything at its
+        // dots (CR and LF among them), now and then undecodable bytes right before or after it.
+        if (chance(15)) text += pick(random, malformed);
+        const std::string& name = names[random() % names.size()];
+        for (std::size_t at = 0; at < name.size();) {
+          const patterns::DecodedCharacter c = patterns::tryDecodeForward(name, at).value_or(
+              patterns::DecodedCharacter{static_cast<unsigned char>(name[at]), 1});
+          at += c.length;
+          if (c.codePoint == '.' && chance(70)) {
+            text += pick(random, atDots);
+          } else {
+            const patterns::CaseClass members = patterns::caseEquivalents(c.codePoint);
+            patterns::appendUtf8(text, members[random() % members.size()]);
+          }
+        }
+        if (chance(15)) text += pick(random, malformed);
+      } else {
+        text += pick(random, textPieces);
+      }
+    }
+
+    std::vector<std::string> remaining = names;
+    while (true) {
+      const NameSearch search(views(remaining));
+      NameSearch::Scratch scratch;
+      std::size_t failing = 0;
+      const SearchOutcome expected = perPair(remaining, text, &failing);
+      std::ostringstream context;
+      for (const std::string& name : remaining) context << " '" << name << "'";
+      ASSERT_EQ(onePass(search, scratch, text), expected)
+          << "names" << context.str() << " text '" << text << "'";
+      if (expected.failure.empty()) break;
+      const std::string name = remaining[failing];
+      std::erase(remaining, name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace report
