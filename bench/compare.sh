@@ -12,6 +12,7 @@
 #   SQLXREF     the executable (default: build/release/sqlxref of this checkout)
 #   RUNS        timed runs per command (default 5); REF_RUNS for the reference (default 3)
 #   WARMUP      untimed runs before them (default 1; REF_WARMUP for the reference, default 0)
+#   REFERENCE_EXE  executable that writes the per-pair reference report (default: SQLXREF, see below)
 #   REF_CORPUS  corpus of at most 1,000 scripts for the reference when CORPUS is larger
 #               (default: bench/corpus1k, generated with CORPUS's seed when missing)
 #   OUT         directory for the reports, outputs and timings (default: a new temporary one)
@@ -41,6 +42,7 @@ mkdir -p "$out"
 # TODO: when the fast path becomes the default, point this at the hidden way of running the per-pair
 # reference that the tool then offers (expected: SQLXREF_REFERENCE=1 in the environment).
 reference_env=${REFERENCE_ENV:-SQLXREF_REFERENCE=1}
+reference_exe=${REFERENCE_EXE:-$exe}
 
 for tool in hyperfine rg /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install -y hyperfine ripgrep time)" >&2; exit 2; }
@@ -74,7 +76,7 @@ if [[ -n "$ref_corpus" && "$ref_corpus" != "$corpus" ]]; then
   add sqlxref@ref "$(q "$exe") -d $(q "$ref_corpus") >/dev/null 2>$(q "$out/report-ref-corpus.txt")" "$runs"
 fi
 if [[ -n "$ref_corpus" ]]; then
-  add reference "env $reference_env $(q "$exe") -d $(q "$ref_corpus") >/dev/null 2>$(q "$out/reference.txt")" "$ref_runs" "$ref_warmup"
+  add reference "env $reference_env $(q "$reference_exe") -d $(q "$ref_corpus") >/dev/null 2>$(q "$out/reference.txt")" "$ref_runs" "$ref_warmup"
 fi
 # Only the scripts: --no-ignore because corpora usually sit in an ignored directory, -g for *.sql.
 if [[ -z "${SKIP_RG:-}" ]]; then
@@ -169,5 +171,8 @@ row("cat (every script)", *t["cat"], rss.get("cat"))
 row("cat, %d processes at once" % os.cpu_count(), *t["cat-parallel"], rss.get("cat-parallel"))
 print()
 print("last column: the command's median time divided by sqlxref's (above 1: sqlxref is faster)")
+print("commands:")
+for label in labels:
+    print("  %-13s %s" % (label, json.load(open(os.path.join(out, label + ".json")))["results"][0]["command"]))
 print("outputs and timings in", out)
 EOF
