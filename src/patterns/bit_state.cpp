@@ -112,6 +112,17 @@ class Backtracker {
     return (visited_[bit >> 6] >> (bit & 63)) & 1;
   }
 
+  // Whether every way from pc fails at p at once, on an ASCII character it cannot take or at the end,
+  // with nothing decoded that is not decoded already. Skipping such a way changes nothing but the time.
+  bool failsAtOnce(std::uint32_t pc, std::size_t p) const {
+    if (program_.firstRead.empty()) return false;
+    const FirstRead& read = program_.firstRead[pc];
+    if (!read.mustConsume) return false;
+    if (p == text_.size()) return true;
+    const auto byte = static_cast<unsigned char>(text_[p]);
+    return byte < 0x80 && ((read.ascii[byte >> 6] >> (byte & 63)) & 1) == 0;
+  }
+
   // Marks (pc, p) visited; false when it was already.
   bool visit(std::uint32_t pc, std::size_t p) {
     const std::size_t bit = pc * stride_ + p;
@@ -155,9 +166,27 @@ class Backtracker {
             p += character.length;
             break;
           }
-          case Op::split:
-            if (!visited(instruction.alt, p)) jobs[top++] = {instruction.alt, kExplore, p};
+          case Op::split: {
+            const Instruction& preferred = instructions[instruction.next];
+            if (preferred.op == Op::anyButLineEnd && preferred.next == pc) {
+              // A greedy .* or the loop of .+: the same steps as going round the switch, but faster. The
+              // compiler reaches a loop's body only from its split, so marking the split is enough.
+              while (true) {
+                if (!failsAtOnce(instruction.alt, p) && !visited(instruction.alt, p)) {
+                  jobs[top++] = {instruction.alt, kExplore, p};
+                }
+                if (p == end) goto failed;
+                const DecodedCharacter character = at(p);
+                if (character.codePoint == U'\n' || character.codePoint == U'\r') goto failed;
+                p += character.length;
+                if (!visit(pc, p)) goto failed;
+              }
+            }
+            if (!visited(instruction.alt, p) && !failsAtOnce(instruction.alt, p)) {
+              jobs[top++] = {instruction.alt, kExplore, p};
+            }
             break;
+          }
           case Op::jump:
             break;
           case Op::save:

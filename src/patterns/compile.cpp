@@ -153,6 +153,54 @@ class Compiler {
   Program& program_;
 };
 
+constexpr std::size_t kMaxProgramForFirstRead = 1024;
+
+// Follows the instructions that consume nothing (split, jump, save) from pc to the characters a way
+// can take first.
+FirstRead firstReadFrom(const Program& program, std::uint32_t pc, std::vector<char>& seen) {
+  FirstRead read;
+  read.ascii[0] = read.ascii[1] = 0;
+  read.mustConsume = true;
+  std::fill(seen.begin(), seen.end(), 0);
+  std::vector<std::uint32_t> stack{pc};
+  while (!stack.empty()) {
+    const std::uint32_t at = stack.back();
+    stack.pop_back();
+    if (seen[at]) continue;
+    seen[at] = 1;
+    const Instruction& instruction = program.instructions[at];
+    switch (instruction.op) {
+      case Op::literal:
+        for (std::uint8_t i = 0; i < instruction.literalCount; ++i) {
+          const char32_t c = instruction.literal[i];
+          if (c < 128) read.ascii[c >> 6] |= std::uint64_t{1} << (c & 63);
+        }
+        break;
+      case Op::charClass:
+        read.ascii[0] |= program.classes[instruction.arg].ascii[0];
+        read.ascii[1] |= program.classes[instruction.arg].ascii[1];
+        break;
+      case Op::anyButLineEnd:
+        read.ascii[0] |= ~((std::uint64_t{1} << '\n') | (std::uint64_t{1} << '\r'));
+        read.ascii[1] = ~std::uint64_t{0};
+        break;
+      case Op::split:
+        stack.push_back(instruction.alt);
+        stack.push_back(instruction.next);
+        break;
+      case Op::jump:
+      case Op::save:
+        stack.push_back(instruction.next);
+        break;
+      case Op::assertion:
+      case Op::notAhead:
+      case Op::match:
+        return FirstRead{};
+    }
+  }
+  return read;
+}
+
 bool beginsAtStartOfText(const Node& node) {
   if (node.kind == Node::Kind::assertion) return node.assertion == Assertion::beginText;
   if (node.kind == Node::Kind::concat) return beginsAtStartOfText(*node.children.front());
@@ -169,6 +217,12 @@ std::unique_ptr<Program> compileProgram(const Syntax& syntax) {
   const std::uint32_t end = compiler.save(1, compiler.match());
   program->start = compiler.save(0, compiler.compile(*syntax.root, end));
   program->anchoredAtStart = beginsAtStartOfText(*syntax.root);
+  if (program->instructions.size() <= kMaxProgramForFirstRead) {
+    std::vector<char> seen(program->instructions.size());
+    for (std::uint32_t pc = 0; pc < program->instructions.size(); ++pc) {
+      program->firstRead.push_back(firstReadFrom(*program, pc, seen));
+    }
+  }
   if (!program->anchoredAtStart) program->prefilter = literalPrefilterFor(*syntax.root);
   return program;
 }

@@ -53,8 +53,18 @@ struct CompiledClass {
   }
 };
 
+// What a way from an instruction can read first, so that a matcher may skip a way bound to fail at once.
+// Only ASCII is told apart: a byte above 0x7F is never a reason to skip.
+struct FirstRead {
+  std::uint64_t ascii[2] = {~std::uint64_t{0}, ~std::uint64_t{0}};  // ASCII characters it may take first
+  // Every way from the instruction takes a character before any assertion or the match; when false,
+  // nothing may be skipped.
+  bool mustConsume = false;
+};
+
 struct Program {
   std::vector<Instruction> instructions;
+  std::vector<FirstRead> firstRead;  // per instruction; empty for programs too large to be worth it
   std::vector<CompiledClass> classes;
   std::uint32_t start = 0;
   int groupCount = 0;  // not counting group 0
