@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@ std::string environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
+constexpr unsigned kRunTimeLimitSeconds = 300;
+
 bool windowsLineEnds() {
   return environment("SQLXREF_LINE_END") == "crlf";
 }
@@ -27,11 +30,11 @@ std::string executable() {
   return exe;
 }
 
-// Reads both pipes to their end without letting either fill up.
+// Reads both pipes to their end without letting either fill up; a descriptor of -1 is no pipe.
 void drain(int outFd, int errFd, std::string& out, std::string& err) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
-  int open = 2;
+  int open = (outFd >= 0) + (errFd >= 0);
   char buffer[65536];
   while (open > 0) {
     if (::poll(fds, 2, -1) < 0) continue;
@@ -89,6 +92,11 @@ void FixtureTree::remove(std::string_view relativePath) const {
 }
 
 RunResult runTool(const std::vector<std::string>& arguments, const std::string& directory) {
+  return runToolWith(arguments, directory, Stream::captured, Stream::captured);
+}
+
+RunResult runToolWith(const std::vector<std::string>& arguments, const std::string& directory, Stream out,
+                      Stream err) {
   std::vector<std::string> command;
   if (const std::string runner = environment("SQLXREF_RUNNER"); !runner.empty()) command.push_back(runner);
   command.push_back(executable());
@@ -97,24 +105,39 @@ RunResult runTool(const std::vector<std::string>& arguments, const std::string& 
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  int outPipe[2];
-  int errPipe[2];
-  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+  int outPipe[2] = {-1, -1};
+  int errPipe[2] = {-1, -1};
+  if ((out == Stream::captured && ::pipe(outPipe) != 0) ||
+      (err == Stream::captured && ::pipe(errPipe) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    ::dup2(outPipe[1], STDOUT_FILENO);
-    ::dup2(errPipe[1], STDERR_FILENO);
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
+    const auto connect = [](Stream stream, int pipeEnds[2], int target) {
+      if (stream == Stream::captured) {
+        ::dup2(pipeEnds[1], target);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+      } else if (stream == Stream::full) {
+        const int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0) ::_exit(125);
+        ::dup2(full, target);
+        ::close(full);
+      } else {
+        ::close(target);
+      }
+    };
+    connect(out, outPipe, STDOUT_FILENO);
+    connect(err, errPipe, STDERR_FILENO);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    // A run that hangs ends by SIGALRM (status 142) instead of holding up the whole suite.
+    ::alarm(kRunTimeLimitSeconds);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
-  ::close(outPipe[1]);
-  ::close(errPipe[1]);
+  if (outPipe[1] >= 0) ::close(outPipe[1]);
+  if (errPipe[1] >= 0) ::close(errPipe[1]);
   RunResult result;
   drain(outPipe[0], errPipe[0], result.out, result.err);
   int status = 0;

@@ -40,6 +40,14 @@ struct RunResult {
 // Runs the executable with the arguments (the program's name is added in front) in directory.
 RunResult runTool(const std::vector<std::string>& arguments, const std::string& directory = ".");
 
+// Where a run's standard output or standard error goes: captured into the RunResult, a descriptor
+// closed before the program starts (>&-), or /dev/full, on which every write fails (ENOSPC).
+enum class Stream { captured, closed, full };
+
+// As runTool, with each stream connected as given; a stream not captured leaves its RunResult text empty.
+RunResult runToolWith(const std::vector<std::string>& arguments, const std::string& directory, Stream out,
+                      Stream err);
+
 // Lines as the tool's streams write them: each followed by LF, or by CR LF on Windows.
 std::string streamLines(std::initializer_list<std::string_view> lines);
 std::string streamLines(const std::vector<std::string>& lines);

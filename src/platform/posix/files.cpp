@@ -69,7 +69,9 @@ bool isDirectory(std::string_view path) {
 
 std::string readWholeFile(std::string_view path) {
   const std::string converted = systemPath(path);
-  OpenFile file(::open(converted.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a named pipe without a writer is read as what it holds (nothing) instead of
+  // waiting for one for ever; regular files do not notice the flag.
+  OpenFile file(::open(converted.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.descriptor() < 0) failWithErrno(path, errno);
   struct stat attributes;
   if (::fstat(file.descriptor(), &attributes) != 0) failWithErrno(path, errno);

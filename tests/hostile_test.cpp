@@ -1,0 +1,417 @@
+// Inputs that nobody writes on purpose, through the real executable: huge and binary lists, NUL bytes,
+// deep trees, big scripts, directories and unreadable files where scripts are expected, streams that
+// refuse what is written, and object names that are hostile patterns. Every run must end by itself with
+// the report, warnings and exit status that the rules give, or with a clean failure report.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using e2e::FixtureTree;
+using e2e::RunResult;
+using e2e::runTool;
+using e2e::runToolWith;
+using e2e::Stream;
+using e2e::streamLines;
+
+using namespace std::string_literals;
+
+// The failure report: "sqlxref: KIND failure at PLACE: MESSAGE" and a line feed; the place is not pinned.
+void expectFailureReport(const std::string& out, const std::string& kind, const std::string& message) {
+  const std::string head = "sqlxref: " + kind + " failure at ";
+  const std::string tail = ": " + message + "\n";
+  EXPECT_EQ(out.rfind(head, 0), 0u) << out.substr(0, 300);
+  ASSERT_GE(out.size(), head.size() + tail.size()) << out.substr(0, 300);
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out.substr(0, 300);
+}
+
+// As above, when the message begins with a known part and goes on with the platform's own text.
+void expectFailureReportStartingWith(const std::string& out, const std::string& kind,
+                                     const std::string& messageStart) {
+  const std::string head = "sqlxref: " + kind + " failure at ";
+  EXPECT_EQ(out.rfind(head, 0), 0u) << out.substr(0, 300);
+  EXPECT_NE(out.find(": " + messageStart), std::string::npos) << out.substr(0, 300);
+  EXPECT_TRUE(out.ends_with("\n")) << out.substr(0, 300);
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+bool runningAsRoot() {
+  return ::geteuid() == 0;
+}
+
+// ---- Lists ----
+
+TEST(HostileLists, OneLineOfTenMegabytesIsOnePathThatDoesNotExist) {
+  const FixtureTree tree;
+  const std::string line = repeated("x", 10 * 1024 * 1024);
+  tree.write("filelist.txt", line);
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err == streamLines({"Warning: File does not exist: '.\\" + line + "'"}))
+      << result.err.substr(0, 200);
+}
+
+TEST(HostileLists, TenMegabytesBehindANulStayInTheScriptPath) {
+  // The file system sees the path up to the NUL; the Name, its pattern match and the report see it all.
+  const FixtureTree tree;
+  const std::string tail = repeated("x", 10 * 1024 * 1024);
+  tree.write("db/Tables/dbo.T.Table.sql", "select 1 from T");
+  tree.write("filelist.txt", "db\\Tables\\dbo.T.Table.sql\0"s + tail + "\n");
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 0) << result.out.substr(0, 300);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err == streamLines({"1 of 1: db\\Tables\\dbo.T.Table.sql\0"s + tail, "\tdb~Table~T",
+                                         "\t\tdb~Table~T"}))
+      << result.err.substr(0, 200);
+}
+
+TEST(HostileLists, HundredThousandLinesOfEveryKind) {
+  const FixtureTree tree;
+  tree.write("db/Tables/dbo.A.Table.sql", "select * from b");
+  tree.write("db/Tables/dbo.B.Table.sql", "create table B (Id int)");
+  const char* const lineEnds[] = {"\n", "\r\n", "\r", "\xFF"};
+  std::string list;
+  for (int i = 0; i < 100000; ++i) {
+    switch (i % 5) {
+      case 0:
+        list += "db\\Tables\\dbo.A.Table.sql";
+        break;
+      case 1:
+        list += ";comment " + std::to_string(i);
+        break;
+      case 2:
+        break;  // an empty line
+      case 3:
+        list += "db/Tables/dbo.B.Table.sql";
+        break;
+      case 4:
+        list += i == 50004 ? "db\\Tables\\missing.sql" : "db\\Tables\\..\\Tables\\dbo.A.Table.sql";
+        break;
+    }
+    list += lineEnds[i % 4];
+  }
+  tree.write("filelist.txt", list);
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            streamLines({"Warning: File does not exist: '.\\db\\Tables\\missing.sql'",
+                         "1 of 2: db\\Tables\\dbo.A.Table.sql", "\tdb~Table~A", "\t\tdb~Table~B",
+                         "2 of 2: db\\Tables\\dbo.B.Table.sql", "\tdb~Table~B", "\t\tdb~Table~B"}));
+}
+
+TEST(HostileLists, BinaryListsFailOnTheirFirstMalformedPath) {
+  struct Case {
+    const char* what;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"PNG header", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10"s},
+      // Saved as "Unicode": the mark's FF ends an empty first line and FE cannot begin a character.
+      {"UTF-16LE list",
+       "\xFF\xFE"
+       "d\0b\0\\\0T\0\r\0\n\0"s},
+      {"high bytes", "\xC0\xAF\xE0\x80\xAF\n"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FixtureTree tree;
+    tree.write("filelist.txt", c.content);
+    const RunResult result = runTool({}, tree.root());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    expectFailureReportStartingWith(result.out, "text", "Invalid UTF-8 sequence (at index ");
+  }
+}
+
+TEST(HostileLists, ControlBytesAndNulsWithoutMalformedText) {
+  // "\0\1\2" reaches the file system as the root itself, a directory already being read; the next
+  // line names nothing.
+  const FixtureTree tree;
+  tree.write("filelist.txt", "\0\x01\x02\n\x03\x04\x7F\n"s);
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, streamLines({"Warning: File list is already being read: '.\\"}));
+  EXPECT_EQ(result.err, streamLines({"Warning: File does not exist: '.\\\x03\x04\x7F'"}));
+}
+
+TEST(HostileLists, NulBytesEndThePathForTheFileSystemOnly) {
+  const FixtureTree tree;
+  tree.write("db/Tables/dbo.T.Table.sql", "select 1 from t");
+  tree.write("filelist.txt",
+             "db\\Tables\\dbo.T.Table.sql\0.bak\n"        // found: the path is read up to the NUL
+             "missing\0db\\Tables\\dbo.T.Table.sql\n"s);  // not found: "missing" is all the system sees
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            streamLines({"Warning: File does not exist: '.\\missing\0db\\Tables\\dbo.T.Table.sql'"s,
+                         "1 of 1: db\\Tables\\dbo.T.Table.sql\0.bak"s, "\tdb~Table~T", "\t\tdb~Table~T"}));
+}
+
+TEST(HostileLists, NulAfterADirectoryMakesItsListPathTheDirectory) {
+  // "sub\0x" is the directory sub to the file system, and so is its list path sub\0x\filelist.txt.
+  const FixtureTree tree;
+  tree.makeDirectory("sub");
+  tree.write("filelist.txt", "sub\0x\n"s);
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+  expectFailureReportStartingWith(result.out, "file", ".\\sub\0x\\filelist.txt: "s);
+}
+
+// ---- Trees ----
+
+TEST(HostileTrees, DirectoryChainTwoHundredLevelsDeep) {
+  const FixtureTree tree;
+  std::string relative;  // with slashes, for the fixture
+  std::string listed;    // with backslashes, as the tool writes it
+  for (int level = 0; level < 200; ++level) {
+    tree.write((relative.empty() ? "" : relative + "/") + "filelist.txt", "d\r\n");
+    relative += relative.empty() ? "d" : "/d";
+    listed += listed.empty() ? "d" : "\\d";
+  }
+  tree.write(relative + "/filelist.txt", "Tables\\dbo.Deep.Table.sql\r\n");
+  tree.write(relative + "/Tables/dbo.Deep.Table.sql", "select * from deep");
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, streamLines({"1 of 1: " + listed + "\\Tables\\dbo.Deep.Table.sql", "\td~Table~Deep",
+                                     "\t\td~Table~Deep"}));
+}
+
+TEST(HostileTrees, ListedScriptThatIsADirectoryIsReadAsADirectory) {
+  const FixtureTree tree;
+  tree.write("db/Tables/dbo.Real.Table.sql", "select 1");
+  tree.write("db/Tables/dbo.Dir.Table.sql/filelist.txt", "Views\\dbo.Inner.View.sql\n");
+  tree.write("db/Tables/dbo.Dir.Table.sql/Views/dbo.Inner.View.sql", "select * from real");
+  tree.makeDirectory("db/Tables/dbo.Empty.Table.sql");
+  tree.write(
+      "filelist.txt",
+      "db\\Tables\\dbo.Dir.Table.sql\ndb\\Tables\\dbo.Empty.Table.sql\ndb\\Tables\\dbo.Real.Table.sql\n");
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(
+      result.out,
+      streamLines({"Warning: File list does not exist: '.\\db\\Tables\\dbo.Empty.Table.sql\\filelist.txt'"}));
+  // The script inside the directory takes the directory's last word as its database.
+  EXPECT_EQ(result.err,
+            streamLines({"1 of 2: db\\Tables\\dbo.Dir.Table.sql\\Views\\dbo.Inner.View.sql",
+                         "\tsql~View~Inner", "\t\tdb~Table~Real", "2 of 2: db\\Tables\\dbo.Real.Table.sql"}));
+}
+
+TEST(HostileTrees, ScriptThatExistsWhenListedButNotWhenRead) {
+  // The list reader asks the file system about the joined path, in which link\.. is the parent of the
+  // link's target; the report reads the normalized path, in which link\.. is gone. The script is found
+  // by the first and missing for the second, as a script removed during the run is.
+  const FixtureTree tree;
+  tree.write("elsewhere/db/Tables/dbo.T.Table.sql", "select 1");
+  tree.makeDirectory("elsewhere/inner");
+  std::filesystem::create_directory_symlink(tree.path("elsewhere/inner"), tree.path("link"));
+  tree.write("filelist.txt", "link\\..\\db\\Tables\\dbo.T.Table.sql\n");
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, streamLines({"1 of 1: db\\Tables\\dbo.T.Table.sql"}));
+  expectFailureReportStartingWith(result.out, "file", "db\\Tables\\dbo.T.Table.sql: ");
+}
+
+// ---- Scripts ----
+
+bool runsUnderALauncher() {
+  const char* runner = std::getenv("SQLXREF_RUNNER");
+  return runner != nullptr && *runner != '\0';
+}
+
+TEST(HostileScripts, NamedPipeIsReadAsWhatItHoldsAtRest) {
+  // A FIFO has no size and no writer: reading it must not wait for one.
+  if (runsUnderALauncher()) GTEST_SKIP() << "named pipes are a POSIX matter";
+  const FixtureTree tree;
+  tree.makeDirectory("db/Tables");
+  ASSERT_EQ(::mkfifo(tree.path("db/Tables/dbo.Pipe.Table.sql").c_str(), 0600), 0);
+  tree.write("filelist.txt", "db\\Tables\\dbo.Pipe.Table.sql\n");
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, streamLines({"1 of 1: db\\Tables\\dbo.Pipe.Table.sql"}));
+}
+
+TEST(HostileScripts, LargeScriptIsSearchedToItsEnd) {
+  // Big enough to pass every buffer size on the way, small enough for the sanitizer runs; the 200 MB
+  // case is bench/large_script.sh.
+  const FixtureTree tree;
+  std::string text = repeated("select Id, Name from dbo.Other where Id > 0 -- padding\r\n", 300000);
+  text += "exec dbo.Target";
+  tree.write("db/Procedures/dbo.Big.StoredProcedure.sql", text);
+  tree.write("db/Tables/dbo.Target.Table.sql", "create table Target (Id int)");
+  tree.write("filelist.txt",
+             "db\\Procedures\\dbo.Big.StoredProcedure.sql\ndb\\Tables\\dbo.Target.Table.sql\n");
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            streamLines({"1 of 2: db\\Procedures\\dbo.Big.StoredProcedure.sql", "\tdb~StoredProcedure~Big",
+                         "\t\tdb~Table~Target", "2 of 2: db\\Tables\\dbo.Target.Table.sql",
+                         "\tdb~Table~Target", "\t\tdb~Table~Target"}));
+}
+
+TEST(HostileScripts, UnreadableListsAndScriptsFailWithTheirPath) {
+  if (runningAsRoot()) GTEST_SKIP() << "root reads every file whatever its permissions";
+  {
+    SCOPED_TRACE("list");
+    const FixtureTree tree;
+    tree.write("filelist.txt", "db\\Tables\\dbo.T.Table.sql\n");
+    ASSERT_EQ(::chmod(tree.path("filelist.txt").c_str(), 0), 0);
+    const RunResult result = runTool({}, tree.root());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    expectFailureReportStartingWith(result.out, "file", ".\\filelist.txt: ");
+  }
+  {
+    SCOPED_TRACE("script");
+    const FixtureTree tree;
+    tree.write("db/Tables/dbo.T.Table.sql", "select 1");
+    tree.write("filelist.txt", "db\\Tables\\dbo.T.Table.sql\n");
+    ASSERT_EQ(::chmod(tree.path("db/Tables/dbo.T.Table.sql").c_str(), 0), 0);
+    const RunResult result = runTool({}, tree.root());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, streamLines({"1 of 1: db\\Tables\\dbo.T.Table.sql"}));
+    expectFailureReportStartingWith(result.out, "file", "db\\Tables\\dbo.T.Table.sql: ");
+  }
+  {
+    SCOPED_TRACE("directory that cannot be searched");
+    const FixtureTree tree;
+    tree.write("db/Tables/dbo.T.Table.sql", "select 1");
+    tree.write("filelist.txt", "db\\Tables\\dbo.T.Table.sql\n");
+    ASSERT_EQ(::chmod(tree.path("db").c_str(), 0), 0);
+    const RunResult result = runTool({}, tree.root());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, streamLines({"Warning: File does not exist: '.\\db\\Tables\\dbo.T.Table.sql'"}));
+  }
+}
+
+// ---- Streams ----
+
+TEST(HostileStreams, StreamThatRefusesWritesNeverEndsInSuccess) {
+  const FixtureTree reportTree;  // writes its report to standard error
+  reportTree.write("db/Tables/dbo.T.Table.sql", "select 1 from T");
+  reportTree.write("filelist.txt", "db\\Tables\\dbo.T.Table.sql\n");
+  const FixtureTree warningTree;  // writes the missing-list warning to standard output
+  struct Case {
+    const char* what;
+    const FixtureTree& tree;
+    std::vector<std::string> arguments;
+    Stream out;
+    Stream err;
+  };
+  const Case cases[] = {
+      {"report to a full standard error", reportTree, {}, Stream::captured, Stream::full},
+      {"report to a closed standard error", reportTree, {}, Stream::captured, Stream::closed},
+      {"report with both streams closed", reportTree, {}, Stream::closed, Stream::closed},
+      {"warning to a full standard output", warningTree, {}, Stream::full, Stream::captured},
+      {"warning to a closed standard output", warningTree, {}, Stream::closed, Stream::captured},
+      {"usage to a full standard output", warningTree, {"--help"}, Stream::full, Stream::captured},
+      {"usage to a closed standard output", warningTree, {"--help"}, Stream::closed, Stream::captured},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult result = runToolWith(c.arguments, c.tree.root(), c.out, c.err);
+    EXPECT_EQ(result.status, 1);
+    // Where standard output still works, it carries the report of the failed write.
+    if (c.out == Stream::captured) expectFailureReportStartingWith(result.out, "output", "");
+  }
+}
+
+// ---- Object names that are hostile patterns ----
+
+// A script named so that its object name is the given text. A name that a file name cannot hold (too
+// long, or with a slash) is put behind a NUL in the list line: the file system then sees only the
+// carrier script, and the Name takes its parts from the rest.
+struct HostileName {
+  std::string listLine;
+  std::string reportedPath;
+  std::string key;
+};
+
+HostileName scriptNamed(const FixtureTree& tree, const std::string& objectName, const std::string& text) {
+  if (objectName.size() + 14 <= 255 && objectName.find('/') == std::string::npos) {
+    const std::string file = "dbo." + objectName + ".Table.sql";
+    tree.write("db/Tables/" + file, text);
+    return {"db\\Tables\\" + file, "db\\Tables\\" + file, "db~Table~" + objectName};
+  }
+  tree.write("db/Tables/dbo.Carrier.Table.sql", text);
+  const std::string path = "db\\Tables\\dbo.Carrier.Table.sql\0\\x\\y\\dbo."s + objectName + ".Table.sql";
+  return {path, path, "x~Table~" + objectName};
+}
+
+TEST(HostilePatterns, ExponentialForABacktrackerEndsWithTheMatches) {
+  const FixtureTree tree;
+  const HostileName hostile = scriptNamed(tree, "(a*)*b", repeated("a", 5000) + " c");
+  tree.write("db/Tables/dbo.Q.Table.sql", "aaab");
+  tree.write("filelist.txt", hostile.listLine + "\ndb\\Tables\\dbo.Q.Table.sql\n");
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, streamLines({"1 of 2: " + hostile.reportedPath, "2 of 2: db\\Tables\\dbo.Q.Table.sql",
+                                     "\tdb~Table~Q", "\t\t" + hostile.key}));
+}
+
+TEST(HostilePatterns, HugeOrDeepPatternsMatchOrFailToCompileCleanly) {
+  const std::string deep = repeated("(", 10000) + "a" + repeated(")", 10000);
+  const std::string names[] = {"a{1000}{1000}",
+                               "(a{1000}){1000}",
+                               "a{1000000}",
+                               deep,
+                               repeated("(?:", 10000) + "a" + repeated(")", 10000),
+                               repeated("a|", 10000) + "a"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 40));
+    const FixtureTree tree;
+    const HostileName hostile = scriptNamed(tree, name, "a");
+    tree.write("filelist.txt", hostile.listLine + "\n");
+    const RunResult result = runTool({}, tree.root());
+    const std::string progress = "1 of 1: " + hostile.reportedPath;
+    if (result.status == 0) {
+      // The text "a" holds one a: it matches the deep groups and the alternation, not the repetitions.
+      const bool matches = name == deep || name.starts_with("(?:") || name.starts_with("a|");
+      EXPECT_EQ(result.err, matches ? streamLines({progress, "\t" + hostile.key, "\t\t" + hostile.key})
+                                    : streamLines({progress}));
+      EXPECT_EQ(result.out, "");
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, streamLines({progress}));
+      EXPECT_EQ(result.out.rfind("sqlxref: pattern failure at ", 0), 0u) << result.out.substr(0, 300);
+      EXPECT_NE(result.out.find("\nPattern with error: `"), std::string::npos) << result.out.substr(0, 300);
+    }
+  }
+}
+
+TEST(HostilePatterns, DeepGroupLeftOpenFailsWithTheWholePatternBeforeTheMarker) {
+  const FixtureTree tree;
+  const std::string name = repeated("(", 10000) + "a";
+  const HostileName hostile = scriptNamed(tree, name, "a");
+  tree.write("filelist.txt", hostile.listLine + "\n");
+  const RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, streamLines({"1 of 1: " + hostile.reportedPath}));
+  expectFailureReport(result.out, "pattern",
+                      "no matching ')'\nPattern with error: `\\b" + name + "\\b` <--HERE-- ``");
+}
+
+}  // namespace
