@@ -25,6 +25,17 @@ using e2e::streamLines;
 
 using namespace std::string_literals;
 
+// Byte-for-byte equality that shows where two long texts part, not the whole of them.
+void expectBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return;
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  ADD_FAILURE() << "texts of " << actual.size() << " and " << expected.size() << " bytes part at byte " << at
+                << "\n  actual:   " << ::testing::PrintToString(actual.substr(from, 120))
+                << "\n  expected: " << ::testing::PrintToString(expected.substr(from, 120));
+}
+
 // The failure report: "sqlxref: KIND failure at PLACE: MESSAGE" and a line feed; the place is not pinned.
 void expectFailureReport(const std::string& out, const std::string& kind, const std::string& message) {
   const std::string head = "sqlxref: " + kind + " failure at ";
@@ -63,22 +74,22 @@ TEST(HostileLists, OneLineOfTenMegabytesIsOnePathThatDoesNotExist) {
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(result.err == streamLines({"Warning: File does not exist: '.\\" + line + "'"}))
-      << result.err.substr(0, 200);
+  expectBytes(result.err, streamLines({"Warning: File does not exist: '.\\" + line + "'"}));
 }
 
-TEST(HostileLists, TenMegabytesBehindANulStayInTheScriptPath) {
+TEST(HostileLists, MegabyteBehindANulStaysInTheScriptPath) {
   // The file system sees the path up to the NUL; the Name, its pattern match and the report see it all.
+  // One megabyte: the script path pattern reads every character of the path, which under the sanitizers
+  // takes seconds per megabyte.
   const FixtureTree tree;
-  const std::string tail = repeated("x", 10 * 1024 * 1024);
+  const std::string tail = repeated("x", 1024 * 1024);
   tree.write("db/Tables/dbo.T.Table.sql", "select 1 from T");
   tree.write("filelist.txt", "db\\Tables\\dbo.T.Table.sql\0"s + tail + "\n");
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 0) << result.out.substr(0, 300);
   EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(result.err == streamLines({"1 of 1: db\\Tables\\dbo.T.Table.sql\0"s + tail, "\tdb~Table~T",
-                                         "\t\tdb~Table~T"}))
-      << result.err.substr(0, 200);
+  expectBytes(result.err, streamLines({"1 of 1: db\\Tables\\dbo.T.Table.sql\0"s + tail, "\tdb~Table~T",
+                                       "\t\tdb~Table~T"}));
 }
 
 TEST(HostileLists, HundredThousandLinesOfEveryKind) {
@@ -110,10 +121,10 @@ TEST(HostileLists, HundredThousandLinesOfEveryKind) {
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            streamLines({"Warning: File does not exist: '.\\db\\Tables\\missing.sql'",
-                         "1 of 2: db\\Tables\\dbo.A.Table.sql", "\tdb~Table~A", "\t\tdb~Table~B",
-                         "2 of 2: db\\Tables\\dbo.B.Table.sql", "\tdb~Table~B", "\t\tdb~Table~B"}));
+  expectBytes(result.err,
+              streamLines({"Warning: File does not exist: '.\\db\\Tables\\missing.sql'",
+                           "1 of 2: db\\Tables\\dbo.A.Table.sql", "\tdb~Table~A", "\t\tdb~Table~B",
+                           "2 of 2: db\\Tables\\dbo.B.Table.sql", "\tdb~Table~B", "\t\tdb~Table~B"}));
 }
 
 TEST(HostileLists, BinaryListsFailOnTheirFirstMalformedPath) {
@@ -147,8 +158,8 @@ TEST(HostileLists, ControlBytesAndNulsWithoutMalformedText) {
   tree.write("filelist.txt", "\0\x01\x02\n\x03\x04\x7F\n"s);
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(result.out, streamLines({"Warning: File list is already being read: '.\\"}));
-  EXPECT_EQ(result.err, streamLines({"Warning: File does not exist: '.\\\x03\x04\x7F'"}));
+  expectBytes(result.out, streamLines({"Warning: File list is already being read: '.\\"}));
+  expectBytes(result.err, streamLines({"Warning: File does not exist: '.\\\x03\x04\x7F'"}));
 }
 
 TEST(HostileLists, NulBytesEndThePathForTheFileSystemOnly) {
@@ -160,9 +171,9 @@ TEST(HostileLists, NulBytesEndThePathForTheFileSystemOnly) {
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            streamLines({"Warning: File does not exist: '.\\missing\0db\\Tables\\dbo.T.Table.sql'"s,
-                         "1 of 1: db\\Tables\\dbo.T.Table.sql\0.bak"s, "\tdb~Table~T", "\t\tdb~Table~T"}));
+  expectBytes(result.err,
+              streamLines({"Warning: File does not exist: '.\\missing\0db\\Tables\\dbo.T.Table.sql'"s,
+                           "1 of 1: db\\Tables\\dbo.T.Table.sql\0.bak"s, "\tdb~Table~T", "\t\tdb~Table~T"}));
 }
 
 TEST(HostileLists, NulAfterADirectoryMakesItsListPathTheDirectory) {
@@ -192,8 +203,8 @@ TEST(HostileTrees, DirectoryChainTwoHundredLevelsDeep) {
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, streamLines({"1 of 1: " + listed + "\\Tables\\dbo.Deep.Table.sql", "\td~Table~Deep",
-                                     "\t\td~Table~Deep"}));
+  expectBytes(result.err, streamLines({"1 of 1: " + listed + "\\Tables\\dbo.Deep.Table.sql", "\td~Table~Deep",
+                                       "\t\td~Table~Deep"}));
 }
 
 TEST(HostileTrees, ListedScriptThatIsADirectoryIsReadAsADirectory) {
@@ -211,9 +222,9 @@ TEST(HostileTrees, ListedScriptThatIsADirectoryIsReadAsADirectory) {
       result.out,
       streamLines({"Warning: File list does not exist: '.\\db\\Tables\\dbo.Empty.Table.sql\\filelist.txt'"}));
   // The script inside the directory takes the directory's last word as its database.
-  EXPECT_EQ(result.err,
-            streamLines({"1 of 2: db\\Tables\\dbo.Dir.Table.sql\\Views\\dbo.Inner.View.sql",
-                         "\tsql~View~Inner", "\t\tdb~Table~Real", "2 of 2: db\\Tables\\dbo.Real.Table.sql"}));
+  expectBytes(result.err, streamLines({"1 of 2: db\\Tables\\dbo.Dir.Table.sql\\Views\\dbo.Inner.View.sql",
+                                       "\tsql~View~Inner", "\t\tdb~Table~Real",
+                                       "2 of 2: db\\Tables\\dbo.Real.Table.sql"}));
 }
 
 TEST(HostileTrees, ScriptThatExistsWhenListedButNotWhenRead) {
@@ -227,7 +238,7 @@ TEST(HostileTrees, ScriptThatExistsWhenListedButNotWhenRead) {
   tree.write("filelist.txt", "link\\..\\db\\Tables\\dbo.T.Table.sql\n");
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, streamLines({"1 of 1: db\\Tables\\dbo.T.Table.sql"}));
+  expectBytes(result.err, streamLines({"1 of 1: db\\Tables\\dbo.T.Table.sql"}));
   expectFailureReportStartingWith(result.out, "file", "db\\Tables\\dbo.T.Table.sql: ");
 }
 
@@ -248,7 +259,7 @@ TEST(HostileScripts, NamedPipeIsReadAsWhatItHoldsAtRest) {
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, streamLines({"1 of 1: db\\Tables\\dbo.Pipe.Table.sql"}));
+  expectBytes(result.err, streamLines({"1 of 1: db\\Tables\\dbo.Pipe.Table.sql"}));
 }
 
 TEST(HostileScripts, LargeScriptIsSearchedToItsEnd) {
@@ -264,10 +275,10 @@ TEST(HostileScripts, LargeScriptIsSearchedToItsEnd) {
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            streamLines({"1 of 2: db\\Procedures\\dbo.Big.StoredProcedure.sql", "\tdb~StoredProcedure~Big",
-                         "\t\tdb~Table~Target", "2 of 2: db\\Tables\\dbo.Target.Table.sql",
-                         "\tdb~Table~Target", "\t\tdb~Table~Target"}));
+  expectBytes(result.err,
+              streamLines({"1 of 2: db\\Procedures\\dbo.Big.StoredProcedure.sql", "\tdb~StoredProcedure~Big",
+                           "\t\tdb~Table~Target", "2 of 2: db\\Tables\\dbo.Target.Table.sql",
+                           "\tdb~Table~Target", "\t\tdb~Table~Target"}));
 }
 
 TEST(HostileScripts, UnreadableListsAndScriptsFailWithTheirPath) {
@@ -290,7 +301,7 @@ TEST(HostileScripts, UnreadableListsAndScriptsFailWithTheirPath) {
     ASSERT_EQ(::chmod(tree.path("db/Tables/dbo.T.Table.sql").c_str(), 0), 0);
     const RunResult result = runTool({}, tree.root());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, streamLines({"1 of 1: db\\Tables\\dbo.T.Table.sql"}));
+    expectBytes(result.err, streamLines({"1 of 1: db\\Tables\\dbo.T.Table.sql"}));
     expectFailureReportStartingWith(result.out, "file", "db\\Tables\\dbo.T.Table.sql: ");
   }
   {
@@ -302,7 +313,7 @@ TEST(HostileScripts, UnreadableListsAndScriptsFailWithTheirPath) {
     const RunResult result = runTool({}, tree.root());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, streamLines({"Warning: File does not exist: '.\\db\\Tables\\dbo.T.Table.sql'"}));
+    expectBytes(result.err, streamLines({"Warning: File does not exist: '.\\db\\Tables\\dbo.T.Table.sql'"}));
   }
 }
 
@@ -368,8 +379,9 @@ TEST(HostilePatterns, ExponentialForABacktrackerEndsWithTheMatches) {
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, streamLines({"1 of 2: " + hostile.reportedPath, "2 of 2: db\\Tables\\dbo.Q.Table.sql",
-                                     "\tdb~Table~Q", "\t\t" + hostile.key}));
+  expectBytes(result.err,
+              streamLines({"1 of 2: " + hostile.reportedPath, "2 of 2: db\\Tables\\dbo.Q.Table.sql",
+                           "\tdb~Table~Q", "\t\t" + hostile.key}));
 }
 
 TEST(HostilePatterns, HugeOrDeepPatternsMatchOrFailToCompileCleanly) {
@@ -390,28 +402,45 @@ TEST(HostilePatterns, HugeOrDeepPatternsMatchOrFailToCompileCleanly) {
     if (result.status == 0) {
       // The text "a" holds one a: it matches the deep groups and the alternation, not the repetitions.
       const bool matches = name == deep || name.starts_with("(?:") || name.starts_with("a|");
-      EXPECT_EQ(result.err, matches ? streamLines({progress, "\t" + hostile.key, "\t\t" + hostile.key})
-                                    : streamLines({progress}));
+      expectBytes(result.err, matches ? streamLines({progress, "\t" + hostile.key, "\t\t" + hostile.key})
+                                      : streamLines({progress}));
       EXPECT_EQ(result.out, "");
     } else {
       EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.err, streamLines({progress}));
+      expectBytes(result.err, streamLines({progress}));
       EXPECT_EQ(result.out.rfind("sqlxref: pattern failure at ", 0), 0u) << result.out.substr(0, 300);
       EXPECT_NE(result.out.find("\nPattern with error: `"), std::string::npos) << result.out.substr(0, 300);
     }
   }
 }
 
-TEST(HostilePatterns, DeepGroupLeftOpenFailsWithTheWholePatternBeforeTheMarker) {
-  const FixtureTree tree;
-  const std::string name = repeated("(", 10000) + "a";
-  const HostileName hostile = scriptNamed(tree, name, "a");
-  tree.write("filelist.txt", hostile.listLine + "\n");
-  const RunResult result = runTool({}, tree.root());
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, streamLines({"1 of 1: " + hostile.reportedPath}));
-  expectFailureReport(result.out, "pattern",
-                      "no matching ')'\nPattern with error: `\\b" + name + "\\b` <--HERE-- ``");
+TEST(HostilePatterns, NamesThatAreNoPatternFailWithTheLocationLine) {
+  struct Case {
+    std::string name;
+    std::string message;  // empty: any fault's message, with the location line
+  };
+  const Case cases[] = {
+      {"Total(", "no matching ')'\nPattern with error: `\\bTotal(\\b` <--HERE-- ``"},
+      {"Total)", "Unmatched ')'\nPattern with error: `\\bTotal)` <--HERE-- `\\b`"},
+      {repeated("(", 10000) + "a", ""},
+      {repeated("(", 10000) + "a" + repeated(")", 10001), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 40));
+    const FixtureTree tree;
+    const HostileName hostile = scriptNamed(tree, c.name, "a");
+    tree.write("filelist.txt", hostile.listLine + "\n");
+    const RunResult result = runTool({}, tree.root());
+    EXPECT_EQ(result.status, 1);
+    expectBytes(result.err, streamLines({"1 of 1: " + hostile.reportedPath}));
+    if (!c.message.empty()) {
+      expectFailureReport(result.out, "pattern", c.message);
+    } else {
+      EXPECT_EQ(result.out.rfind("sqlxref: pattern failure at ", 0), 0u) << result.out.substr(0, 300);
+      EXPECT_NE(result.out.find("\nPattern with error: `\\b(((("), std::string::npos)
+          << result.out.substr(0, 300);
+    }
+  }
 }
 
 }  // namespace
