@@ -33,28 +33,37 @@ namespace {
 
 constexpr std::size_t kUnset = std::numeric_limits<std::size_t>::max();
 
-// The threads at one position: a sparse set of instructions in priority order, with the captures of
-// the threads that wait on a character or have matched.
+// The threads at one position: a sparse set of the instructions reached (so that each is reached once),
+// and, in priority order, the threads that wait on a character or have matched, with their captures.
 class ThreadList {
  public:
   ThreadList(std::size_t instructions, std::size_t slots)
-      : sparse_(instructions), dense_(instructions), captures_(instructions * slots), slots_(slots) {}
+      : sparse_(instructions),
+        dense_(instructions),
+        threads_(instructions),
+        captures_(instructions * slots),
+        slots_(slots) {}
 
   bool contains(std::uint32_t pc) const {
     const std::uint32_t index = sparse_[pc];
-    return index < size_ && dense_[index] == pc;
+    return index < reached_ && dense_[index] == pc;
   }
-  std::size_t insert(std::uint32_t pc) {
-    sparse_[pc] = static_cast<std::uint32_t>(size_);
-    dense_[size_] = pc;
-    return size_++;
+  void mark(std::uint32_t pc) {
+    sparse_[pc] = static_cast<std::uint32_t>(reached_);
+    dense_[reached_++] = pc;
+  }
+  // Adds a thread at pc (marked already); returns where its captures go.
+  std::size_t* addThread(std::uint32_t pc) {
+    threads_[size_] = pc;
+    return captures_.data() + size_++ * slots_;
   }
   void clear() {
+    reached_ = 0;
     size_ = 0;
     hasMatch = false;
   }
   std::size_t size() const { return size_; }
-  std::uint32_t pc(std::size_t index) const { return dense_[index]; }
+  std::uint32_t pc(std::size_t index) const { return threads_[index]; }
   std::size_t* captures(std::size_t index) { return captures_.data() + index * slots_; }
 
   bool hasMatch = false;  // the last thread is at the match instruction; nothing below it was added
@@ -62,8 +71,10 @@ class ThreadList {
  private:
   std::vector<std::uint32_t> sparse_;
   std::vector<std::uint32_t> dense_;
+  std::vector<std::uint32_t> threads_;
   std::vector<std::size_t> captures_;
   std::size_t slots_;
+  std::size_t reached_ = 0;
   std::size_t size_ = 0;
 };
 
@@ -111,12 +122,13 @@ class Machine {
           std::copy_n(current->captures(i), slots_, best_.begin());
           break;  // the threads below are lower in priority
         }
-        if (!consumes(instruction.op) || p == end) continue;
+        if (p == end) continue;
         if (!stepped) {
           character = at(p);
           stepped = true;
         }
         if (!accepts(instruction, character.codePoint)) continue;
+        if (next->contains(instruction.next)) continue;  // a thread of higher priority got there first
         addThread(*next, instruction.next, p + character.length, current->captures(i));
         if (next->hasMatch) break;
       }
@@ -176,8 +188,6 @@ class Machine {
   };
   static constexpr std::uint32_t kExplore = std::numeric_limits<std::uint32_t>::max();
 
-  static bool consumes(Op op) { return op == Op::literal || op == Op::charClass || op == Op::anyButLineEnd; }
-
   bool accepts(const Instruction& instruction, char32_t c) const {
     return accepts(instruction.op, instruction, c);
   }
@@ -198,6 +208,11 @@ class Machine {
     }
   }
 
+  // Captures are a handful of slots: a plain loop beats a call to memmove.
+  void copySlots(const std::size_t* from, std::size_t* to) const {
+    for (std::size_t i = 0; i < slots_; ++i) to[i] = from[i];
+  }
+
   void remember(std::size_t p, DecodedCharacter character) {
     remembered_[victim_] = {p, character};
     victim_ = (victim_ + 1) % remembered_.size();
@@ -207,7 +222,7 @@ class Machine {
   // consuming, depth first in priority order. Stops at the match instruction: what comes after it is
   // lower in priority.
   void addThread(ThreadList& list, std::uint32_t startPc, std::size_t p, const std::size_t* captures) {
-    std::copy_n(captures, slots_, scratch_.begin());
+    copySlots(captures, scratch_.data());
     jobs_.clear();
     jobs_.push_back({startPc, kExplore, 0});
     while (!jobs_.empty()) {
@@ -219,7 +234,7 @@ class Machine {
       }
       std::uint32_t pc = job.pc;
       while (!list.contains(pc)) {
-        const std::size_t index = list.insert(pc);
+        list.mark(pc);
         const Instruction& instruction = program_.instructions[pc];
         switch (instruction.op) {
           case Op::jump:
@@ -247,13 +262,13 @@ class Machine {
             }
             break;
           case Op::match:
-            std::copy_n(scratch_.begin(), slots_, list.captures(index));
+            copySlots(scratch_.data(), list.addThread(pc));
             list.hasMatch = true;
             return;
           case Op::literal:
           case Op::charClass:
           case Op::anyButLineEnd:
-            std::copy_n(scratch_.begin(), slots_, list.captures(index));
+            copySlots(scratch_.data(), list.addThread(pc));
             break;
         }
         break;

@@ -3,14 +3,17 @@
 // so decode exactly the same characters. Anyone reproducing the engine's failures on malformed text
 // (a faster path for many names at once, say) must follow these rules to the letter:
 //
-// 1. Without a prefilter the search decodes from the start of the subject, character by character, up
-//    to the position where the search ends (below), raising at the first malformed character met.
-// 2. With a prefilter (the pattern begins with literal characters, after an optional \b), positions where
-//    no way of matching is open are skipped by the prefilter's byte scan and never decoded. A way of
-//    matching starts only at a place the prefilter reports.
+// 1. Without a prefilter a way of matching starts at every position until a match is in hand, so the
+//    search decodes every character from the start of the subject to the start of the match (or to the
+//    end), raising at the first malformed one; past that, rule 3.
+// 2. With a prefilter (the pattern begins with literal characters after an optional \b; a literal
+//    repeated at least once, as in C++, counts once and ends the run), a way of matching starts only at
+//    a place where the prefilter's byte scan finds the whole run; positions where no way is open are
+//    skipped and never decoded.
 // 3. A way of matching that is open at position p and must take a character there (a literal, a class,
-//    `.`) decodes the character that begins at p (characterAt). A search never decodes past the point at
-//    which every way of matching is closed or a match of higher priority has ended.
+//    `.`), or must see that a possessive run ends there, decodes the character that begins at p
+//    (characterAt). A search never decodes past the point at which every way of matching is closed or
+//    a match of higher priority has ended.
 // 4. A \b or \B tested at p reads the character before p (characterBefore; nothing at p = 0), and then,
 //    only if that succeeded, the character at p (nothing at p = L). The character before p is the one
 //    the search stepped over to reach p when it did; otherwise (p is a place the prefilter jumped to) it
