@@ -194,6 +194,13 @@ TEST(NameSearch, AgreesWithThePerPairSearchOnRandomNamesAndTexts) {
       }
     }
 
+    // Every fourth text is long enough for the engine's Pike VM rather than its backtracker.
+    if (round % 4 == 0) {
+      std::string filler;
+      while (filler.size() < 1100) filler += pick(random, plain);
+      text.insert(chance(50) ? 0 : text.size(), filler);
+    }
+
     std::vector<std::string> remaining = names;
     while (true) {
       const NameSearch search(views(remaining));
