@@ -1,17 +1,14 @@
-// Throughput of the one-pass name search against its peers in the same run.
+// Throughput of the one-pass name search, as ratios against peers timed in the same iterations.
 //
 //   build/release/name_search_bench --benchmark_counters_tabular=true
 //
 // The text is synthetic T-SQL (deterministic): identifiers drawn mostly from the catalogue's own names
-// and from the column words that real scripts repeat, brackets, schema prefixes, comments, CR LF.
-// - LiteralSetScan/N: the automaton alone over an 8 MB text with N names (bytes/s).
-// - NameSearch/N: the whole one-pass search of the report (first outcome per name) on the same text.
-// - CountLineFeeds: std::count over the same bytes, the memory-speed peer for the figures above.
-// - PerPair/N and NameSearchSmall/N: the per-pair reference (compile and findFirst per name) against the
-//   one-pass search on a small case (N names, a 64 KB text); their ratio is the speed-up per script.
+// and from the column words that real scripts repeat, brackets, schema prefixes, CR LF. So nearly every
+// word start begins a walk, which is harder than real scripts with their keywords and comments.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,68 +106,68 @@ std::vector<std::string_view> views(const std::vector<std::string>& names) {
   return {names.begin(), names.end()};
 }
 
-void LiteralSetScan(benchmark::State& state) {
+// Runs work once and returns its seconds.
+template <typename Work>
+double seconds(Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The automaton alone and the whole one-pass search over an 8 MB text with N names, each iteration
+// also timing std::count over the same bytes. Counters: MB/s of each, and their time over count's.
+void OnePassThroughput(benchmark::State& state) {
   const auto names = makeNames(static_cast<std::size_t>(state.range(0)));
   const std::string text = makeText(names, 8 << 20);
   const patterns::LiteralSet set(names);
-  CountingSink sink;
-  for (auto _ : state) {
-    set.scan(text, sink);
-    benchmark::DoNotOptimize(sink.hits);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(LiteralSetScan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-void NameSearch(benchmark::State& state) {
-  const auto names = makeNames(static_cast<std::size_t>(state.range(0)));
-  const std::string text = makeText(names, 8 << 20);
   const report::NameSearch search(views(names));
   report::NameSearch::Scratch scratch;
-  std::size_t found = 0;
+  CountingSink sink;
+  std::size_t found = 0, lineFeeds = 0;
+  double scan = 0, whole = 0, count = 0;
   for (auto _ : state) {
-    search.forEachReference(text, scratch, [&found](std::size_t) { ++found; });
+    scan += seconds([&] { set.scan(text, sink); });
+    whole += seconds([&] { search.forEachReference(text, scratch, [&found](std::size_t) { ++found; }); });
+    count +=
+        seconds([&] { lineFeeds += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); });
   }
-  benchmark::DoNotOptimize(found);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  benchmark::DoNotOptimize(found + lineFeeds + sink.hits);
+  const double megabytes = static_cast<double>(state.iterations()) * static_cast<double>(text.size()) / 1e6;
+  state.counters["scan_MB/s"] = megabytes / scan;
+  state.counters["search_MB/s"] = megabytes / whole;
+  state.counters["count_MB/s"] = megabytes / count;
+  state.counters["scan/count"] = scan / count;
+  state.counters["search/count"] = whole / count;
 }
-BENCHMARK(NameSearch)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OnePassThroughput)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void CountLineFeeds(benchmark::State& state) {
-  const std::string text = makeText(makeNames(1000), 8 << 20);
-  for (auto _ : state) benchmark::DoNotOptimize(std::count(text.begin(), text.end(), '\n'));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(CountLineFeeds)->Unit(benchmark::kMillisecond);
-
-void PerPair(benchmark::State& state) {
+// The per-pair reference (every name compiled once, then findFirst of each) against the one-pass search
+// on the same small case: N names, a 64 KB text. Counter speedup: per-pair time over one-pass time.
+void PerPairAgainstOnePass(benchmark::State& state) {
   const auto names = makeNames(static_cast<std::size_t>(state.range(0)));
   const std::string text = makeText(names, 64 << 10);
   std::vector<patterns::Pattern> compiled;
-  for (const std::string& name : names)
+  for (const std::string& name : names) {
     compiled.push_back(patterns::compilePattern(report::referencePattern(name), "i"));
-  std::size_t found = 0;
-  for (auto _ : state) {
-    for (const patterns::Pattern& pattern : compiled) found += patterns::findFirst(pattern, text).has_value();
   }
-  benchmark::DoNotOptimize(found);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(PerPair)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-void NameSearchSmall(benchmark::State& state) {
-  const auto names = makeNames(static_cast<std::size_t>(state.range(0)));
-  const std::string text = makeText(names, 64 << 10);
   const report::NameSearch search(views(names));
   report::NameSearch::Scratch scratch;
-  std::size_t found = 0;
+  std::size_t perPairFound = 0, onePassFound = 0;
+  double perPair = 0, onePass = 0;
   for (auto _ : state) {
-    search.forEachReference(text, scratch, [&found](std::size_t) { ++found; });
+    perPair += seconds([&] {
+      for (const patterns::Pattern& pattern : compiled)
+        perPairFound += patterns::findFirst(pattern, text).has_value();
+    });
+    onePass += seconds(
+        [&] { search.forEachReference(text, scratch, [&onePassFound](std::size_t) { ++onePassFound; }); });
   }
-  benchmark::DoNotOptimize(found);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  if (perPairFound != onePassFound) state.SkipWithError("the two searches disagree");
+  state.counters["per_pair_ms"] = 1e3 * perPair / static_cast<double>(state.iterations());
+  state.counters["one_pass_ms"] = 1e3 * onePass / static_cast<double>(state.iterations());
+  state.counters["speedup"] = perPair / onePass;
 }
-BENCHMARK(NameSearchSmall)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PerPairAgainstOnePass)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,19 +14,27 @@
 // Any other place decides nothing: its character before decodes and gives no boundary. So the scan
 // reads the text one character at a time (ASCII by table, anything else with tryDecodeForward, passing
 // over bytes that do not decode one byte at a time), sixteen ASCII bytes at a time with SSE2 where the
-// word mask gives the changes at once, and starts a walk only where the class changes: once per word
-// start and once per word end in source text, and the root's row turns most of those away.
+// word mask gives the changes at once, and looks for literals only where the class changes: once per
+// word start and once per word end in source text.
 //
-// The automaton. A trie of the literals' case-folded characters in UTF-8 bytes. A `.` is an edge of
-// its own, taken by any character but CR and LF; a state may have both a `.` edge and byte edges, so
-// a walk that meets one keeps a small set of states (at most one per literal). No failure links are
-// needed: walks are anchored at the places above and last only while some literal prefix fits. States
-// are numbered depth first, so a lone edge (most of a trie) leads to the next state in memory and every
-// subtree is a contiguous range; each state knows its literals as a range of that order, which gives at
-// once every literal that passes through a state when the next character does not decode. Text is
-// folded as it is walked (ASCII by table, anything else by simpleFold), so classes that mix UTF-8
-// lengths (k, K and U+212A; s, S and U+017F; the Greek sigmas) need nothing special, and positions
-// stay raw byte offsets throughout.
+// Two ways to look. Most names are made of ASCII word characters alone ("word literals"), and most
+// words of a script are ASCII runs followed by ASCII punctuation or space. At such a word start a word
+// literal can match only if it is the whole run, case folded: one hash lookup of the folded run
+// decides every word literal there, whatever their number. Everything else walks a trie: the literals
+// that hold other characters ("mixed": a `.`, a space, a non-ASCII letter) at every place, and all the
+// literals where the run is not plain ASCII (a Kelvin sign is a k, a long s an s) or the bytes before
+// do not decode. Both give the same hits; the lookup just spends a few nanoseconds where a walk through
+// a large trie would miss the cache at every branching state.
+//
+// The tries. The literals' case-folded characters in UTF-8 bytes. A `.` is an edge of its own, taken
+// by any character but CR and LF; a state may have both a `.` edge and byte edges, so a walk that meets
+// one keeps a small set of states (at most one per literal). No failure links are needed: walks are
+// anchored at the places above and last only while some literal prefix fits. States are numbered depth
+// first, so a lone edge (most of a trie) leads to the next state in memory and every subtree is a
+// contiguous range; each state knows its literals as a range of that order, which gives at once every
+// literal that passes through a state when the next character does not decode. Text is folded as it is
+// walked (ASCII by table, anything else by simpleFold), so classes that mix UTF-8 lengths (k, K and
+// U+212A; s, S and U+017F; the Greek sigmas) need nothing special, and positions stay raw byte offsets.
 //
 // Guarantees. Time linear in the text plus the length of the walks; a walk never outlasts the longest
 // literal prefix that fits. A scan allocates only its walk's state sets, and never raises: it tells
@@ -37,6 +45,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -109,36 +118,66 @@ struct TrieNode {
   std::vector<std::uint32_t> ends;
 };
 
-}  // namespace
+// Word runs longer than this take the walk; no ordinary name is near it.
+constexpr std::size_t kLongestWord = 64;
 
-// One state, with what a step needs in one place.
-struct LiteralSet::State {
-  std::uint32_t edges = 0;  // a short list: first index in edgeBytes_/edgeTargets_; a dense row: its number
-  std::uint32_t dot = kDead;
-  std::uint32_t first = 0, own = 0, last = 0;  // literals in order_: [first, own) end here, [own, last) below
-  std::uint8_t childCount = 0;                 // byte edges, kDenseChildren standing for that many or more
-  std::uint8_t onlyLabel = 0;                  // the byte of a lone edge, which leads to the next state
-  bool afterDot = false;                       // a `.` lies on the way here
-};
-
-LiteralSet::LiteralSet(LiteralSet&&) noexcept = default;
-LiteralSet& LiteralSet::operator=(LiteralSet&&) noexcept = default;
-
-bool LiteralSet::accepts(std::string_view literal) {
-  if (literal.empty() || literal.front() == '.') return false;
-  for (std::size_t position = 0; position < literal.size();) {
-    const std::optional<DecodedCharacter> decoded = tryDecodeForward(literal, position);
-    if (!decoded) return false;
-    position += decoded->length;
-  }
-  return true;
+bool isWordLiteral(std::string_view literal) {
+  return std::all_of(literal.begin(), literal.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && kAsciiWord[byte];
+  });
 }
 
-LiteralSet::LiteralSet(const std::vector<std::string>& literals) : literalCount_(literals.size()) {
+std::uint64_t hashByte(std::uint64_t hash, unsigned char byte) {
+  return (hash ^ byte) * 0x100000001B3ull;
+}
+constexpr std::uint64_t kHashSeed = 0xCBF29CE484222325ull;
+
+// A trie of literals, compiled to tables.
+class Trie {
+ public:
+  struct State {
+    std::uint32_t edges = 0;  // a short list: first index in edgeBytes_/edgeTargets_; a dense row: its number
+    std::uint32_t dot = kDead;
+    std::uint32_t first = 0, own = 0,
+                  last = 0;       // literals in order: [first, own) end here, [own, last) below
+    std::uint8_t childCount = 0;  // byte edges, kDenseChildren standing for that many or more
+    std::uint8_t onlyLabel = 0;   // the byte of a lone edge, which leads to the next state
+    bool afterDot = false;        // a `.` lies on the way here
+  };
+
+  // literals: (index in the set, text).
+  explicit Trie(const std::vector<std::pair<std::uint32_t, std::string_view>>& literals);
+
+  const State& state(std::uint32_t id) const { return states_[id]; }
+  std::uint32_t literal(std::uint32_t orderIndex) const { return order_[orderIndex]; }
+  bool canBegin(unsigned char asciiByte) const { return canBegin_[asciiByte]; }
+
+  std::uint32_t step(std::uint32_t from, unsigned char byte) const {
+    const State& state = states_[from];
+    if (state.childCount == 1) return state.onlyLabel == byte ? from + 1 : kDead;
+    if (state.childCount == 0) return kDead;
+    if (state.childCount < kDenseChildren) {
+      for (std::uint32_t i = state.edges, end = state.edges + state.childCount; i < end; ++i) {
+        if (edgeBytes_[i] == byte) return edgeTargets_[i];
+      }
+      return kDead;
+    }
+    return denseRows_[static_cast<std::size_t>(state.edges) * 256 + byte];
+  }
+
+ private:
+  std::vector<State> states_;  // 0 is the dead state, 1 the root
+  std::vector<unsigned char> edgeBytes_;
+  std::vector<std::uint32_t> edgeTargets_;
+  std::vector<std::uint32_t> denseRows_;  // 256 targets per row
+  std::vector<std::uint32_t> order_;      // literal indexes, depth first
+  std::array<bool, 0x80> canBegin_{};     // an ASCII character with which some literal begins
+};
+
+Trie::Trie(const std::vector<std::pair<std::uint32_t, std::string_view>>& literals) {
   std::vector<TrieNode> nodes(2);
-  for (std::uint32_t index = 0; index < literals.size(); ++index) {
-    const std::string& literal = literals[index];
-    if (!accepts(literal)) throw std::invalid_argument("LiteralSet: not a literal: " + literal);
+  for (const auto& [index, literal] : literals) {
     std::uint32_t state = kRoot;
     for (std::size_t position = 0; position < literal.size();) {
       const DecodedCharacter character = *tryDecodeForward(literal, position);
@@ -213,57 +252,138 @@ LiteralSet::LiteralSet(const std::vector<std::string>& literals) : literalCount_
   for (unsigned byte = 0; byte < 0x80; ++byte) canBegin_[byte] = step(kRoot, kAsciiFold[byte]) != kDead;
 }
 
-LiteralSet::~LiteralSet() = default;
-
-std::uint32_t LiteralSet::step(std::uint32_t from, unsigned char byte) const {
-  const State& state = states_[from];
-  if (state.childCount == 1) return state.onlyLabel == byte ? from + 1 : kDead;
-  if (state.childCount == 0) return kDead;
-  if (state.childCount < kDenseChildren) {
-    for (std::uint32_t i = state.edges, end = state.edges + state.childCount; i < end; ++i) {
-      if (edgeBytes_[i] == byte) return edgeTargets_[i];
+// The word literals by their folded text, in an open-addressing table.
+class WordTable {
+ public:
+  explicit WordTable(const std::vector<std::pair<std::uint32_t, std::string_view>>& literals) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * literals.size()) capacity *= 2;
+    slots_.resize(capacity);
+    mask_ = capacity - 1;
+    std::vector<std::vector<std::uint32_t>> members;
+    for (const auto& [index, literal] : literals) {
+      std::string folded;
+      std::uint64_t hash = kHashSeed;
+      for (char c : literal) {
+        folded.push_back(static_cast<char>(kAsciiFold[static_cast<unsigned char>(c)]));
+        hash = hashByte(hash, static_cast<unsigned char>(folded.back()));
+      }
+      std::size_t at = hash & mask_;
+      while (slots_[at].group != 0 &&
+             !(slots_[at].hash == hash && groups_[slots_[at].group - 1].folded == folded)) {
+        at = (at + 1) & mask_;
+      }
+      if (slots_[at].group == 0) {
+        groups_.push_back({folded, 0, 0});
+        members.emplace_back();
+        slots_[at] = {hash, static_cast<std::uint32_t>(groups_.size())};
+      }
+      members[slots_[at].group - 1].push_back(index);
     }
-    return kDead;
+    for (std::size_t group = 0; group < groups_.size(); ++group) {
+      groups_[group].first = static_cast<std::uint32_t>(literals_.size());
+      literals_.insert(literals_.end(), members[group].begin(), members[group].end());
+      groups_[group].last = static_cast<std::uint32_t>(literals_.size());
+    }
   }
-  return denseRows_[static_cast<std::size_t>(state.edges) * 256 + byte];
+
+  bool empty() const { return groups_.empty(); }
+
+  // The word literals whose folding is folded, with its hash.
+  std::span<const std::uint32_t> find(std::string_view folded, std::uint64_t hash) const {
+    for (std::size_t at = hash & mask_; slots_[at].group != 0; at = (at + 1) & mask_) {
+      if (slots_[at].hash != hash) continue;
+      const Group& group = groups_[slots_[at].group - 1];
+      if (group.folded == folded) return {literals_.data() + group.first, group.last - group.first};
+    }
+    return {};
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t group = 0;  // 1 + index in groups_; 0 is empty
+  };
+  struct Group {
+    std::string folded;
+    std::uint32_t first, last;  // in literals_
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::vector<Group> groups_;
+  std::vector<std::uint32_t> literals_;
+};
+
+}  // namespace
+
+struct LiteralSet::Tables {
+  Trie all;    // every literal
+  Trie mixed;  // the literals that are not word literals
+  WordTable words;
+};
+
+bool LiteralSet::accepts(std::string_view literal) {
+  if (literal.empty() || literal.front() == '.') return false;
+  for (std::size_t position = 0; position < literal.size();) {
+    const std::optional<DecodedCharacter> decoded = tryDecodeForward(literal, position);
+    if (!decoded) return false;
+    position += decoded->length;
+  }
+  return true;
 }
+
+LiteralSet::LiteralSet(const std::vector<std::string>& literals) : literalCount_(literals.size()) {
+  std::vector<std::pair<std::uint32_t, std::string_view>> all, mixed, words;
+  for (std::uint32_t index = 0; index < literals.size(); ++index) {
+    const std::string& literal = literals[index];
+    if (!accepts(literal)) throw std::invalid_argument("LiteralSet: not a literal: " + literal);
+    all.emplace_back(index, literal);
+    (isWordLiteral(literal) ? words : mixed).emplace_back(index, literal);
+  }
+  tables_ = std::make_unique<const Tables>(Tables{Trie(all), Trie(mixed), WordTable(words)});
+}
+
+LiteralSet::~LiteralSet() = default;
+LiteralSet::LiteralSet(LiteralSet&&) noexcept = default;
+LiteralSet& LiteralSet::operator=(LiteralSet&&) noexcept = default;
 
 // One scan: the text, the sink, and the state sets that walks reuse.
 struct LiteralSet::Walk {
-  const LiteralSet& set;
+  const Tables& tables;
   std::string_view text;
   LiteralHitSink& sink;
   std::vector<std::uint32_t> current, following;
 
-  void report(std::uint32_t from, std::uint32_t to, std::size_t begin, std::size_t end, LiteralHitKind kind) {
+  void report(const Trie& trie, std::uint32_t from, std::uint32_t to, std::size_t begin, std::size_t end,
+              LiteralHitKind kind) {
     for (std::uint32_t i = from; i < to; ++i) {
-      const std::uint32_t literal = set.order_[i];
+      const std::uint32_t literal = trie.literal(i);
       if (sink.wants(literal)) sink.hit({literal, begin, end, kind});
     }
   }
 
   // The state after the folded character, from one state.
-  std::uint32_t stepCharacter(std::uint32_t state, const Character& character) const {
-    if (character.codePoint < 0x80) return set.step(state, kAsciiFold[character.codePoint]);
+  static std::uint32_t stepCharacter(const Trie& trie, std::uint32_t state, const Character& character) {
+    if (character.codePoint < 0x80) return trie.step(state, kAsciiFold[character.codePoint]);
     unsigned char bytes[4];
     const std::size_t count = foldedBytes(character.codePoint, bytes);
-    for (std::size_t i = 0; i < count && state != kDead; ++i) state = set.step(state, bytes[i]);
+    for (std::size_t i = 0; i < count && state != kDead; ++i) state = trie.step(state, bytes[i]);
     return state;
   }
 
   // From a place whose character before does not decode: which literals' leading characters stand here.
-  void leading(std::size_t begin, Character character) {
+  void leading(const Trie& trie, std::size_t begin, Character character) {
     std::uint32_t state = kRoot;
     std::size_t position = begin;
     while (true) {
-      state = stepCharacter(state, character);
+      state = stepCharacter(trie, state, character);
       if (state == kDead) return;
       position += character.length;
-      const State& reached = set.states_[state];
-      report(reached.first, reached.own, begin, begin, LiteralHitKind::undecodableBefore);
+      const Trie::State& reached = trie.state(state);
+      report(trie, reached.first, reached.own, begin, begin, LiteralHitKind::undecodableBefore);
       if (reached.dot != kDead) {
-        const State& dot = set.states_[reached.dot];
-        report(dot.first, dot.last, begin, begin, LiteralHitKind::undecodableBefore);
+        const Trie::State& dot = trie.state(reached.dot);
+        report(trie, dot.first, dot.last, begin, begin, LiteralHitKind::undecodableBefore);
       }
       if (position == text.size()) return;
       character = characterAt(text, position);
@@ -272,40 +392,40 @@ struct LiteralSet::Walk {
   }
 
   // Reports what the states reached at position tell, given the character there (none at the end).
-  void settle(const std::uint32_t* states, std::size_t count, std::size_t begin, std::size_t position,
-              bool lastWord, bool atEnd, const Character& character) {
+  void settle(const Trie& trie, const std::uint32_t* states, std::size_t count, std::size_t begin,
+              std::size_t position, bool lastWord, bool atEnd, const Character& character) {
     const bool undecodable = !atEnd && character.length == 0;
     for (std::size_t i = 0; i < count; ++i) {
-      const State& reached = set.states_[states[i]];
+      const Trie::State& reached = trie.state(states[i]);
       if (undecodable) {
-        report(reached.first, reached.own, begin, position, LiteralHitKind::undecodableAt);
+        report(trie, reached.first, reached.own, begin, position, LiteralHitKind::undecodableAt);
         // Past a `.` every literal through here decodes this character; before one, only those whose
         // `.` comes next do.
         if (reached.afterDot) {
-          report(reached.own, reached.last, begin, position, LiteralHitKind::undecodableAt);
+          report(trie, reached.own, reached.last, begin, position, LiteralHitKind::undecodableAt);
         } else if (reached.dot != kDead) {
-          const State& dot = set.states_[reached.dot];
-          report(dot.first, dot.last, begin, position, LiteralHitKind::undecodableAt);
+          const Trie::State& dot = trie.state(reached.dot);
+          report(trie, dot.first, dot.last, begin, position, LiteralHitKind::undecodableAt);
         }
       } else if (reached.own != reached.first && (atEnd ? lastWord : lastWord != character.word)) {
-        report(reached.first, reached.own, begin, position, LiteralHitKind::wholeWord);
+        report(trie, reached.first, reached.own, begin, position, LiteralHitKind::wholeWord);
       }
     }
   }
 
   // From a place with a word boundary before it. While no `.` edge is in reach the walk has one state
   // and runs without the sets.
-  void bounded(std::size_t begin, Character character) {
+  void bounded(const Trie& trie, std::size_t begin, Character character) {
     std::uint32_t state = kRoot;
     std::size_t position = begin;
-    while (set.states_[state].dot == kDead) {
-      state = stepCharacter(state, character);
+    while (trie.state(state).dot == kDead) {
+      state = stepCharacter(trie, state, character);
       if (state == kDead) return;
       position += character.length;
       const bool lastWord = character.word;
       const bool atEnd = position == text.size();
       if (!atEnd) character = characterAt(text, position);
-      settle(&state, 1, begin, position, lastWord, atEnd, character);
+      settle(trie, &state, 1, begin, position, lastWord, atEnd, character);
       if (atEnd || character.length == 0) return;
     }
     current.assign(1, state);
@@ -313,9 +433,9 @@ struct LiteralSet::Walk {
       const bool lineEnd = character.codePoint == '\r' || character.codePoint == '\n';
       following.clear();
       for (std::uint32_t from : current) {
-        const std::uint32_t dot = set.states_[from].dot;
+        const std::uint32_t dot = trie.state(from).dot;
         if (dot != kDead && !lineEnd) following.push_back(dot);
-        from = stepCharacter(from, character);
+        from = stepCharacter(trie, from, character);
         if (from != kDead) following.push_back(from);
       }
       if (following.empty()) return;
@@ -324,18 +444,50 @@ struct LiteralSet::Walk {
       const bool lastWord = character.word;
       const bool atEnd = position == text.size();
       if (!atEnd) character = characterAt(text, position);
-      settle(current.data(), current.size(), begin, position, lastWord, atEnd, character);
+      settle(trie, current.data(), current.size(), begin, position, lastWord, atEnd, character);
       if (atEnd || character.length == 0) return;
     }
   }
 
+  // At an ASCII word start: the word literals by one lookup of the folded run, when the run is plain
+  // ASCII and ends in ASCII or at the end; the rest by walking the mixed trie. Anything else walks them
+  // all.
+  void wordStart(std::size_t begin, const Character& character) {
+    char folded[kLongestWord];
+    std::uint64_t hash = kHashSeed;
+    std::size_t end = begin;
+    while (end < text.size() && end - begin < kLongestWord) {
+      const auto byte = static_cast<unsigned char>(text[end]);
+      if (byte >= 0x80 || !kAsciiWord[byte]) break;
+      folded[end - begin] = static_cast<char>(kAsciiFold[byte]);
+      hash = hashByte(hash, kAsciiFold[byte]);
+      ++end;
+    }
+    const bool plain = end == text.size() || (static_cast<unsigned char>(text[end]) < 0x80 &&
+                                              !kAsciiWord[static_cast<unsigned char>(text[end])]);
+    if (!plain) {
+      bounded(tables.all, begin, character);
+      return;
+    }
+    for (std::uint32_t literal : tables.words.find(std::string_view(folded, end - begin), hash)) {
+      if (sink.wants(literal)) sink.hit({literal, begin, end, LiteralHitKind::wholeWord});
+    }
+    if (tables.mixed.canBegin(static_cast<unsigned char>(character.codePoint)))
+      bounded(tables.mixed, begin, character);
+  }
+
   // A place where the word class changes, or that follows bytes that do not decode.
   void place(std::size_t position, const Character& character, bool afterUndecodable) {
-    if (character.codePoint < 0x80 && !set.canBegin_[character.codePoint]) return;
+    const bool ascii = character.codePoint < 0x80;
+    if (ascii && !tables.all.canBegin(static_cast<unsigned char>(character.codePoint))) return;
     if (afterUndecodable) {
-      leading(position, character);
-    } else {
-      bounded(position, character);
+      leading(tables.all, position, character);
+    } else if (!ascii) {
+      bounded(tables.all, position, character);
+    } else if (character.word) {
+      wordStart(position, character);
+    } else if (tables.mixed.canBegin(static_cast<unsigned char>(character.codePoint))) {
+      bounded(tables.mixed, position, character);
     }
   }
 };
@@ -363,7 +515,7 @@ constexpr std::size_t kBlock = 16;
 }  // namespace
 
 void LiteralSet::scan(std::string_view text, LiteralHitSink& sink) const {
-  Walk walk{*this, text, sink, {}, {}};
+  Walk walk{*tables_, text, sink, {}, {}};
   walk.current.reserve(16);
   walk.following.reserve(16);
   bool previousWord = false;  // so that the start is a place exactly when the first character is a word one

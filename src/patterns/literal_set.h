@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,18 +61,11 @@ class LiteralSet {
   void scan(std::string_view text, LiteralHitSink& sink) const;
 
  private:
-  struct State;
+  struct Tables;
   struct Walk;
 
-  std::uint32_t step(std::uint32_t from, unsigned char byte) const;
-
   std::size_t literalCount_ = 0;
-  std::vector<State> states_;  // 0 is the dead state, 1 the root
-  std::vector<unsigned char> edgeBytes_;
-  std::vector<std::uint32_t> edgeTargets_;
-  std::vector<std::uint32_t> denseRows_;  // 256 targets per row
-  std::vector<std::uint32_t> order_;      // literal indexes, depth first
-  bool canBegin_[0x80] = {};              // an ASCII character with which some literal begins
+  std::unique_ptr<const Tables> tables_;
 };
 
 }  // namespace patterns
