@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <span>
@@ -118,6 +119,43 @@ struct TrieNode {
   std::vector<std::uint32_t> ends;
 };
 
+#if defined(__SSE2__)
+// Bit i is set when byte i of the 16 at bytes is an ASCII word character; nothing when any byte is not
+// ASCII.
+std::optional<std::uint32_t> asciiWordMask(const char* bytes) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  if (_mm_movemask_epi8(block) != 0) return std::nullopt;
+  auto within = [](__m128i value, char low, char span) {
+    const __m128i offset = _mm_sub_epi8(value, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
+  };
+  const __m128i letter = within(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z' - 'a');
+  const __m128i digit = within(block, '0', '9' - '0');
+  const __m128i underscore = _mm_cmpeq_epi8(block, _mm_set1_epi8('_'));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
+}
+constexpr std::size_t kBlock = 16;
+#endif
+
+// The end of the run of ASCII word characters that begins at begin.
+std::size_t wordRunEnd(std::string_view text, std::size_t begin) {
+  std::size_t end = begin;
+#if defined(__SSE2__)
+  while (text.size() - end >= kBlock) {
+    const std::optional<std::uint32_t> word = asciiWordMask(text.data() + end);
+    if (!word) break;
+    const std::uint32_t others = ~*word & 0xFFFF;
+    if (others != 0) return end + static_cast<unsigned>(__builtin_ctz(others));
+    end += kBlock;
+  }
+#endif
+  while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
+         kAsciiWord[static_cast<unsigned char>(text[end])]) {
+    ++end;
+  }
+  return end;
+}
+
 // Word runs longer than this take the walk; no ordinary name is near it.
 constexpr std::size_t kLongestWord = 64;
 
@@ -128,10 +166,38 @@ bool isWordLiteral(std::string_view literal) {
   });
 }
 
-std::uint64_t hashByte(std::uint64_t hash, unsigned char byte) {
-  return (hash ^ byte) * 0x100000001B3ull;
+// The key of a run of ASCII word characters: each byte with bit 0x20 set, which folds the letters and
+// keeps the run's characters apart (digits keep their bytes, the underscore becomes 0x7F); hashed eight
+// bytes at a time.
+std::uint64_t keyHash(const char* run, std::size_t length) {
+  auto mix = [](std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 29);
+  };
+  std::uint64_t hash = 0xCBF29CE484222325ull ^ length;
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, run + i, 8);
+    hash = mix(hash, word | 0x2020202020202020ull);
+  }
+  if (i < length) {
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; i + k < length; ++k) {
+      word |= static_cast<std::uint64_t>(static_cast<unsigned char>(run[i + k]) | 0x20) << (8 * k);
+    }
+    hash = mix(hash, word);
+  }
+  return hash;
 }
-constexpr std::uint64_t kHashSeed = 0xCBF29CE484222325ull;
+
+bool keyEquals(std::string_view key, const char* run, std::size_t length) {
+  if (key.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (key[i] != static_cast<char>(run[i] | 0x20)) return false;
+  }
+  return true;
+}
 
 // A trie of literals, compiled to tables.
 class Trie {
@@ -252,7 +318,8 @@ Trie::Trie(const std::vector<std::pair<std::uint32_t, std::string_view>>& litera
   for (unsigned byte = 0; byte < 0x80; ++byte) canBegin_[byte] = step(kRoot, kAsciiFold[byte]) != kDead;
 }
 
-// The word literals by their folded text, in an open-addressing table.
+// The word literals by their keys, in an open-addressing table, with a small bit filter in front that
+// turns away most runs (keywords, columns that are no object) without touching the table.
 class WordTable {
  public:
   explicit WordTable(const std::vector<std::pair<std::uint32_t, std::string_view>>& literals) {
@@ -262,19 +329,17 @@ class WordTable {
     mask_ = capacity - 1;
     std::vector<std::vector<std::uint32_t>> members;
     for (const auto& [index, literal] : literals) {
-      std::string folded;
-      std::uint64_t hash = kHashSeed;
-      for (char c : literal) {
-        folded.push_back(static_cast<char>(kAsciiFold[static_cast<unsigned char>(c)]));
-        hash = hashByte(hash, static_cast<unsigned char>(folded.back()));
-      }
+      std::string key(literal);
+      for (char& c : key) c = static_cast<char>(c | 0x20);
+      const std::uint64_t hash = keyHash(literal.data(), literal.size());
+      filter_[(hash >> kFilterShift) / 64] |= std::uint64_t{1} << ((hash >> kFilterShift) % 64);
       std::size_t at = hash & mask_;
       while (slots_[at].group != 0 &&
-             !(slots_[at].hash == hash && groups_[slots_[at].group - 1].folded == folded)) {
+             !(slots_[at].hash == hash && groups_[slots_[at].group - 1].key == key)) {
         at = (at + 1) & mask_;
       }
       if (slots_[at].group == 0) {
-        groups_.push_back({folded, 0, 0});
+        groups_.push_back({key, 0, 0});
         members.emplace_back();
         slots_[at] = {hash, static_cast<std::uint32_t>(groups_.size())};
       }
@@ -287,27 +352,31 @@ class WordTable {
     }
   }
 
-  bool empty() const { return groups_.empty(); }
-
-  // The word literals whose folding is folded, with its hash.
-  std::span<const std::uint32_t> find(std::string_view folded, std::uint64_t hash) const {
+  // The word literals that are the run, in any letter case.
+  std::span<const std::uint32_t> find(const char* run, std::size_t length) const {
+    const std::uint64_t hash = keyHash(run, length);
+    if ((filter_[(hash >> kFilterShift) / 64] >> ((hash >> kFilterShift) % 64) & 1) == 0) return {};
     for (std::size_t at = hash & mask_; slots_[at].group != 0; at = (at + 1) & mask_) {
       if (slots_[at].hash != hash) continue;
       const Group& group = groups_[slots_[at].group - 1];
-      if (group.folded == folded) return {literals_.data() + group.first, group.last - group.first};
+      if (keyEquals(group.key, run, length))
+        return {literals_.data() + group.first, group.last - group.first};
     }
     return {};
   }
 
  private:
+  static constexpr unsigned kFilterBits = 17;
+  static constexpr unsigned kFilterShift = 64 - kFilterBits;
   struct Slot {
     std::uint64_t hash = 0;
     std::uint32_t group = 0;  // 1 + index in groups_; 0 is empty
   };
   struct Group {
-    std::string folded;
+    std::string key;
     std::uint32_t first, last;  // in literals_
   };
+  std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>((std::size_t{1} << kFilterBits) / 64);
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::vector<Group> groups_;
@@ -449,31 +518,20 @@ struct LiteralSet::Walk {
     }
   }
 
-  // At an ASCII word start: the word literals by one lookup of the folded run, when the run is plain
-  // ASCII and ends in ASCII or at the end; the rest by walking the mixed trie. Anything else walks them
-  // all.
+  // At an ASCII word start: the word literals by one lookup of the run, when the run is plain ASCII and
+  // ends in ASCII or at the end; the rest by walking the mixed trie. Anything else walks them all.
   void wordStart(std::size_t begin, const Character& character) {
-    char folded[kLongestWord];
-    std::uint64_t hash = kHashSeed;
-    std::size_t end = begin;
-    while (end < text.size() && end - begin < kLongestWord) {
-      const auto byte = static_cast<unsigned char>(text[end]);
-      if (byte >= 0x80 || !kAsciiWord[byte]) break;
-      folded[end - begin] = static_cast<char>(kAsciiFold[byte]);
-      hash = hashByte(hash, kAsciiFold[byte]);
-      ++end;
-    }
-    const bool plain = end == text.size() || (static_cast<unsigned char>(text[end]) < 0x80 &&
-                                              !kAsciiWord[static_cast<unsigned char>(text[end])]);
-    if (!plain) {
+    const std::size_t end = wordRunEnd(text, begin);
+    if (end - begin > kLongestWord || (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)) {
       bounded(tables.all, begin, character);
       return;
     }
-    for (std::uint32_t literal : tables.words.find(std::string_view(folded, end - begin), hash)) {
+    for (std::uint32_t literal : tables.words.find(text.data() + begin, end - begin)) {
       if (sink.wants(literal)) sink.hit({literal, begin, end, LiteralHitKind::wholeWord});
     }
-    if (tables.mixed.canBegin(static_cast<unsigned char>(character.codePoint)))
+    if (tables.mixed.canBegin(static_cast<unsigned char>(character.codePoint))) {
       bounded(tables.mixed, begin, character);
+    }
   }
 
   // A place where the word class changes, or that follows bytes that do not decode.
@@ -492,27 +550,7 @@ struct LiteralSet::Walk {
   }
 };
 
-namespace {
-
-#if defined(__SSE2__)
-// Bit i is set when byte i of the 16 at bytes is an ASCII word character; nothing when any byte is not
-// ASCII.
-std::optional<std::uint32_t> asciiWordMask(const char* bytes) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  if (_mm_movemask_epi8(block) != 0) return std::nullopt;
-  auto within = [](__m128i value, char low, char span) {
-    const __m128i offset = _mm_sub_epi8(value, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
-  };
-  const __m128i letter = within(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z' - 'a');
-  const __m128i digit = within(block, '0', '9' - '0');
-  const __m128i underscore = _mm_cmpeq_epi8(block, _mm_set1_epi8('_'));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
-}
-constexpr std::size_t kBlock = 16;
-#endif
-
-}  // namespace
+namespace {}  // namespace
 
 void LiteralSet::scan(std::string_view text, LiteralHitSink& sink) const {
   Walk walk{*tables_, text, sink, {}, {}};

@@ -109,6 +109,11 @@ TEST(LiteralSet, ReportsWholeWordsAndWhereDecodingWouldFail) {
        "cd a.\xFF a.x\xFF",
        {"at 0/1 at 5/7"}},
       {{"a.b"}, "ab\xFF", {"at 0/2"}},
+      // Word runs that end in a non-ASCII character, or are very long, are walked rather than looked up.
+      {{"ab", "abc"}, "ab\xC3\xA9 abc\xE2\x80\x94 ab\xE2\x84\xAA", {"", "word 5-8"}},
+      {{std::string(70, 'a'), std::string(64, 'a')},
+       std::string(70, 'A') + " " + std::string(64, 'a'),
+       {"word 0-70", "word 71-135"}},
       // Places at and across the edges of the sixteen-byte blocks that are scanned at once.
       {{"ab"}, std::string(16, 'x') + "ab " + std::string(15, ' ') + "ab", {"word 34-36"}},
       {{"ab"}, std::string(15, 'x') + " ab" + std::string(14, ' ') + "ab", {"word 16-18 word 32-34"}},
