@@ -6,14 +6,14 @@
 #
 #   SQLXREF_FUZZ_SECONDS  seconds per target (default 60)
 #   SQLXREF_FUZZ_TARGETS  space-separated names to run (default: every fuzz/*.cpp)
-#   SQLXREF_FUZZ_PARALLEL how many targets run at once (default 4)
+#   SQLXREF_FUZZ_PARALLEL how many targets run at once (default 8)
 #
 # Reproduce a finding: build/fuzz/fuzz_NAME fuzz/findings/NAME/crash-...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${SQLXREF_FUZZ_SECONDS:-60}
-parallel=${SQLXREF_FUZZ_PARALLEL:-4}
+parallel=${SQLXREF_FUZZ_PARALLEL:-8}
 
 # libFuzzer with a C++20 library that has std::source_location needs clang 16 on this Debian.
 packages=(clang-16 libclang-rt-16-dev cmake ninja-build)
