@@ -213,6 +213,7 @@ bool beginsAtStartOfText(const Node& node) {
 std::unique_ptr<Program> compileProgram(const Syntax& syntax) {
   auto program = std::make_unique<Program>();
   program->groupCount = syntax.groupCount;
+  program->instructions.reserve(programSize(*syntax.root) + 4);
   Compiler compiler(*program);
   const std::uint32_t end = compiler.save(1, compiler.match());
   program->start = compiler.save(0, compiler.compile(*syntax.root, end));

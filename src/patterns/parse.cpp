@@ -565,15 +565,11 @@ class Parser {
       // A '-' makes a range unless it comes last; before a property class it stands for itself.
       if (peekByte() == '-' && position_ + 1 < text_.size() && text_[position_ + 1] != ']') {
         ++position_;
-        CharClass probe;
-        const std::size_t rangeEnd = position_;
-        const std::optional<char32_t> high = parseClassMember(probe);
+        const std::optional<char32_t> high = parseClassMember(charClass);
         if (!high) {
-          // [a-\d]: the '-' is a literal; keep what \d added.
-          position_ = rangeEnd;
+          // [a-\d]: the '-' stands for itself, and \d is in the class already.
           addRange(charClass.ranges, *low, *low);
           addRange(charClass.ranges, U'-', U'-');
-          parseClassMember(charClass);
           continue;
         }
         if (*high < *low) {

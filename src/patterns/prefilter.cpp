@@ -45,14 +45,17 @@ int byteFrequency(unsigned char byte) {
 }  // namespace
 
 LiteralPrefilter::LiteralPrefilter(const std::vector<std::vector<char32_t>>& characters) {
+  characters_.reserve(characters.size());
   for (const auto& members : characters) {
-    Character character;
+    Character character{};
     for (char32_t member : members) {
       std::string encoding;
       appendUtf8(encoding, member);
-      character.encodings.push_back(std::move(encoding));
+      Encoding& slot = character.members[character.count++];
+      std::memcpy(slot.bytes, encoding.data(), encoding.size());
+      slot.length = static_cast<std::uint8_t>(encoding.size());
     }
-    characters_.push_back(std::move(character));
+    characters_.push_back(character);
   }
   // Candidates for the anchor: characters whose offset does not depend on earlier choices.
   std::size_t offset = 0;
@@ -61,8 +64,8 @@ LiteralPrefilter::LiteralPrefilter(const std::vector<std::vector<char32_t>>& cha
     std::array<bool, 256> firstBytes{};
     std::size_t distinct = 0;
     int score = 0;
-    for (const std::string& encoding : character.encodings) {
-      const auto first = static_cast<unsigned char>(encoding[0]);
+    for (std::size_t i = 0; i < character.count; ++i) {
+      const unsigned char first = character.members[i].bytes[0];
       if (!firstBytes[first]) {
         firstBytes[first] = true;
         ++distinct;
@@ -75,17 +78,19 @@ LiteralPrefilter::LiteralPrefilter(const std::vector<std::vector<char32_t>>& cha
       isNeedle_ = firstBytes;
       needleCount_ = distinct;
     }
-    std::size_t shortest = character.encodings[0].size(), longest = shortest;
-    for (const std::string& encoding : character.encodings) {
-      shortest = std::min(shortest, encoding.size());
-      longest = std::max(longest, encoding.size());
+    std::size_t shortest = 4, longest = 0;
+    for (std::size_t i = 0; i < character.count; ++i) {
+      shortest = std::min<std::size_t>(shortest, character.members[i].length);
+      longest = std::max<std::size_t>(longest, character.members[i].length);
     }
     if (shortest != longest) break;  // later offsets vary
     offset += shortest;
   }
   for (const Character& character : characters_) {
-    std::size_t shortest = character.encodings[0].size();
-    for (const std::string& encoding : character.encodings) shortest = std::min(shortest, encoding.size());
+    std::size_t shortest = 4;
+    for (std::size_t i = 0; i < character.count; ++i) {
+      shortest = std::min<std::size_t>(shortest, character.members[i].length);
+    }
     minimumLength_ += shortest;
   }
   std::size_t count = 0;
@@ -95,13 +100,15 @@ LiteralPrefilter::LiteralPrefilter(const std::vector<std::vector<char32_t>>& cha
 }
 
 std::size_t LiteralPrefilter::occurrenceAt(std::string_view text, std::size_t place) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t at = place;
   for (const Character& character : characters_) {
     bool found = false;
-    for (const std::string& encoding : character.encodings) {
-      if (text.size() - at >= encoding.size() &&
-          std::memcmp(text.data() + at, encoding.data(), encoding.size()) == 0) {
-        at += encoding.size();
+    for (std::size_t i = 0; i < character.count; ++i) {
+      const Encoding& member = character.members[i];
+      if (text.size() - at >= member.length && bytes[at] == member.bytes[0] &&
+          std::memcmp(bytes + at + 1, member.bytes + 1, member.length - 1u) == 0) {
+        at += member.length;
         found = true;
         break;
       }
@@ -170,13 +177,13 @@ std::unique_ptr<const LiteralPrefilter> literalPrefilterFor(const Node& root) {
   }
   std::vector<std::vector<char32_t>> characters;
   for (std::size_t i = first; i < items.size(); ++i) {
-    if (items[i]->kind == Node::Kind::literal) {
+    if (items[i]->kind == Node::Kind::literal && items[i]->characters.size() <= 4) {
       characters.push_back(items[i]->characters);
       continue;
     }
     // A repeated literal taken at least once (C++, ab+c) begins with that literal once more.
     if (items[i]->kind == Node::Kind::repeat && items[i]->min >= 1 &&
-        items[i]->children[0]->kind == Node::Kind::literal) {
+        items[i]->children[0]->kind == Node::Kind::literal && items[i]->children[0]->characters.size() <= 4) {
       characters.push_back(items[i]->children[0]->characters);
     }
     break;

@@ -32,7 +32,8 @@ struct Node;
 
 class LiteralPrefilter {
  public:
-  // One set of alternatives per character of the run, in order; none empty.
+  // One set of alternatives per character of the run, in order; each of one to four members, as a
+  // case-equivalence class has.
   explicit LiteralPrefilter(const std::vector<std::vector<char32_t>>& characters);
 
   // The first place at or after from where the run occurs, or std::string_view::npos.
@@ -42,8 +43,13 @@ class LiteralPrefilter {
   std::size_t length() const { return characters_.size(); }
 
  private:
+  struct Encoding {
+    unsigned char bytes[4];
+    std::uint8_t length;
+  };
   struct Character {
-    std::vector<std::string> encodings;  // UTF-8 of each member
+    std::array<Encoding, 4> members;  // UTF-8 of each member
+    std::uint8_t count;
   };
 
   // The length of the run's occurrence at place, or 0 when it does not occur there.
