@@ -281,6 +281,52 @@ TEST(HostileScripts, LargeScriptIsSearchedToItsEnd) {
                            "\tdb~Table~Target", "\t\tdb~Table~Target"}));
 }
 
+TEST(HostileScripts, BinaryScriptFailsOnlyWhereANameMeetsMalformedText) {
+  const std::string header = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0\xFF\xD8\xFF\xE0 "s;
+  const std::string bin = "1 of 2: db\\Tables\\dbo.Bin.Table.sql";
+  struct Case {
+    const char* what;
+    std::string text;
+    int status;
+    std::vector<std::string> report;
+    std::string failure;  // the text failure's message, when the run fails
+  };
+  const Case cases[] = {
+      {"malformed bytes far from every name",
+       header + " Orders \xC0\xAF",
+       0,
+       {bin, "\tdb~Table~Bin", "\t\tdb~Table~Orders", "2 of 2: db\\Tables\\dbo.Orders.Table.sql",
+        "\tdb~Table~Orders", "\t\tdb~Table~Orders"},
+       ""},
+      {"a malformed byte right before a name",
+       header + "\xE9Orders",
+       1,
+       {bin},
+       "Invalid UTF-8 sequence (at index 1)"},
+      {"UTF-16 mark with an odd payload",
+       "\xFF\xFE"
+       "O\0r\0d"s,
+       1,
+       {bin},
+       "array cast misalignment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FixtureTree tree;
+    tree.write("db/Tables/dbo.Bin.Table.sql", c.text);
+    tree.write("db/Tables/dbo.Orders.Table.sql", "create table Orders (Id int)");
+    tree.write("filelist.txt", "db\\Tables\\dbo.Bin.Table.sql\ndb\\Tables\\dbo.Orders.Table.sql\n");
+    const RunResult result = runTool({}, tree.root());
+    EXPECT_EQ(result.status, c.status);
+    expectBytes(result.err, streamLines(c.report));
+    if (c.failure.empty()) {
+      EXPECT_EQ(result.out, "");
+    } else {
+      expectFailureReport(result.out, "text", c.failure);
+    }
+  }
+}
+
 TEST(HostileScripts, UnreadableListsAndScriptsFailWithTheirPath) {
   if (runningAsRoot()) GTEST_SKIP() << "root reads every file whatever its permissions";
   {
