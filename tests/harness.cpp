@@ -119,6 +119,12 @@ RunResult runToolWith(const std::vector<std::string>& arguments, const std::stri
         ::dup2(pipeEnds[1], target);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
+      } else if (stream == Stream::readerGone) {
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(125);
+        ::close(ends[0]);
+        ::dup2(ends[1], target);
+        ::close(ends[1]);
       } else if (stream == Stream::full) {
         const int full = ::open("/dev/full", O_WRONLY);
         if (full < 0) ::_exit(125);

@@ -41,8 +41,9 @@ struct RunResult {
 RunResult runTool(const std::vector<std::string>& arguments, const std::string& directory = ".");
 
 // Where a run's standard output or standard error goes: captured into the RunResult, a descriptor
-// closed before the program starts (>&-), or /dev/full, on which every write fails (ENOSPC).
-enum class Stream { captured, closed, full };
+// closed before the program starts (>&-), /dev/full, on which every write fails (ENOSPC), or a pipe
+// whose reader has gone (| head that has ended): writes raise SIGPIPE, or fail with EPIPE.
+enum class Stream { captured, closed, full, readerGone };
 
 // As runTool, with each stream connected as given; a stream not captured leaves its RunResult text empty.
 RunResult runToolWith(const std::vector<std::string>& arguments, const std::string& directory, Stream out,

@@ -2,6 +2,7 @@
 // deep trees, big scripts, directories and unreadable files where scripts are expected, streams that
 // refuse what is written, and object names that are hostile patterns. Every run must end by itself with
 // the report, warnings and exit status that the rules give, or with a clean failure report.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -385,10 +386,17 @@ TEST(HostileStreams, StreamThatRefusesWritesNeverEndsInSuccess) {
       {"warning to a closed standard output", warningTree, {}, Stream::closed, Stream::captured},
       {"usage to a full standard output", warningTree, {"--help"}, Stream::full, Stream::captured},
       {"usage to a closed standard output", warningTree, {"--help"}, Stream::closed, Stream::captured},
+      {"report to a pipe whose reader has gone", reportTree, {}, Stream::captured, Stream::readerGone},
+      {"warning to a pipe whose reader has gone", warningTree, {}, Stream::readerGone, Stream::captured},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const RunResult result = runToolWith(c.arguments, c.tree.root(), c.out, c.err);
+    if (c.out == Stream::readerGone || c.err == Stream::readerGone) {
+      // Killed by SIGPIPE (status 141) unless the signal is ignored, when the write fails: status 1.
+      EXPECT_TRUE(result.status == 1 || result.status == 128 + SIGPIPE) << result.status;
+      continue;
+    }
     EXPECT_EQ(result.status, 1);
     // Where standard output still works, it carries the report of the failed write.
     if (c.out == Stream::captured) expectFailureReportStartingWith(result.out, "output", "");
