@@ -251,7 +251,8 @@ def plan(n, seed, pattern_names):
 
     # Schemas, and the fixed names, spread over the databases.
     for i, s in enumerate(SCHEMAS[:nschemas]):
-        add(i % ndb, "Schema", None, s, s, dbo_prefix=False)
+        if len(objs) < n:
+            add(i % ndb, "Schema", None, s, s, dbo_prefix=False)
     fixed = [(t, nm) for t, names in FIXED_SPECIAL.items() for nm in names]
     if pattern_names:
         fixed += [(t, nm) for t, names in FIXED_PATTERN_NAMES.items() for nm in names]
