@@ -65,6 +65,8 @@ struct NameSearch::Scratch::State {
 
 NameSearch::Scratch::Scratch() : state_(std::make_unique<State>()) {}
 NameSearch::Scratch::~Scratch() = default;
+NameSearch::Scratch::Scratch(Scratch&&) noexcept = default;
+NameSearch::Scratch& NameSearch::Scratch::operator=(Scratch&&) noexcept = default;
 
 NameSearch::NameSearch(const ReportSequence& sequence)
     : NameSearch([&sequence] {

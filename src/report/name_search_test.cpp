@@ -7,9 +7,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
+#include "catalogue/name.h"
 #include "failure.h"
 #include "patterns/pattern.h"
 #include "patterns/unicode.h"
@@ -123,6 +125,43 @@ TEST(NameSearch, ScratchIsFreshForEveryText) {
                                "cd x.y"};
   for (const std::string& text : texts)
     EXPECT_EQ(onePass(search, scratch, text), perPair(names, text)) << text;
+}
+
+// Built from a report sequence, the search takes each Name's object name at its position.
+TEST(NameSearch, TakesTheObjectNamesOfAReportSequence) {
+  const catalogue::Name names[] = {catalogue::Name("Sales\\Tables\\dbo.Customer.Table.sql"),
+                                   catalogue::Name("Sales\\Tables\\dbo.Orders.Table.sql"),
+                                   catalogue::Name("Archive\\Tables\\dbo.Orders.Table.sql")};
+  const ReportSequence sequence = {&names[0], &names[1], &names[2]};
+  const NameSearch search(sequence);
+  NameSearch::Scratch scratch;
+  EXPECT_EQ(onePass(search, scratch, "from dbo.orders"), (SearchOutcome{{1, 2}, ""}));
+}
+
+// One search serves many threads, each with its own scratch, and gives each what it gives alone; a name
+// for the engine is compiled once, by whichever thread reaches it first.
+TEST(NameSearch, ServesManyThreadsAtOnce) {
+  const std::vector<std::string> names = {"Customer", "Order(s)", "hr.Employees", "Orders", "x"};
+  const NameSearch search(views(names));
+  std::vector<std::string> texts;
+  for (int i = 0; i < 64; ++i) {
+    texts.push_back(i % 3 == 0   ? "select * from Orders join hr.Employees"
+                    : i % 3 == 1 ? "customer x"
+                                 : "Order x\xFF");
+  }
+  std::vector<SearchOutcome> expected;
+  for (const std::string& text : texts) expected.push_back(perPair(names, text));
+  ASSERT_EQ(expected[2].failure, "text: Invalid UTF-8 sequence (at index 1)");
+  std::vector<std::vector<SearchOutcome>> got(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < got.size(); ++t) {
+    threads.emplace_back([&, t] {
+      NameSearch::Scratch scratch;
+      for (const std::string& text : texts) got[t].push_back(onePass(search, scratch, text));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& outcomes : got) EXPECT_EQ(outcomes, expected);
 }
 
 std::string pick(std::mt19937& random, const std::vector<std::string>& pieces) {
