@@ -2,11 +2,14 @@
 //
 // The run's characters may take members of different byte lengths, so the byte offset of a character
 // from the start of an occurrence is fixed only up to and including the first character whose members
-// differ in length. The anchor is the rarest of those characters by a fixed table of byte frequencies
-// (text and SQL: spaces and common lower-case letters are frequent, upper case, digits and punctuation
-// less so, bytes above 0x7F rare). The scan looks for any first byte of the anchor's members, 16 bytes at
-// a time with SSE2 where it is there, and verifies the whole run from anchor hit minus anchor offset.
-// Hits come in ascending order and the offset is fixed, so the places are reported in ascending order.
+// differ in length. The anchors are the two rarest of those characters by a fixed table of byte
+// frequencies (text and SQL: spaces and common lower-case letters are frequent, upper case, digits and
+// punctuation less so, bytes above 0x7F rare). The scan first looks for the rarest alone (memchr when it
+// has a single first byte, else SSE2 compares where they are there) and verifies the run at each hit.
+// When more than one hit in 256 bytes turns out false, it goes on with both anchors: for 16 consecutive
+// places at a time it compares the bytes at both offsets with the first bytes of their members and
+// verifies only where both agree, which is rare even when each alone is not. Places are tried in
+// ascending order, so they are reported in ascending order.
 // UTF-8 encodings are prefix-free, so at most one member of a character can match at a place and the
 // verification never has to choose.
 #include "patterns/prefilter.h"
@@ -57,27 +60,25 @@ LiteralPrefilter::LiteralPrefilter(const std::vector<std::vector<char32_t>>& cha
     }
     characters_.push_back(character);
   }
-  // Candidates for the anchor: characters whose offset does not depend on earlier choices.
+  // Candidates for the anchors: characters whose offset does not depend on earlier choices.
+  struct Candidate {
+    int score;
+    Anchor anchor;
+  };
+  std::vector<Candidate> candidates;
   std::size_t offset = 0;
-  int bestScore = -1;
   for (const Character& character : characters_) {
-    std::array<bool, 256> firstBytes{};
-    std::size_t distinct = 0;
-    int score = 0;
+    Candidate candidate{0, {}};
+    candidate.anchor.offset = offset;
     for (std::size_t i = 0; i < character.count; ++i) {
       const unsigned char first = character.members[i].bytes[0];
-      if (!firstBytes[first]) {
-        firstBytes[first] = true;
-        ++distinct;
-        score += byteFrequency(first);
+      if (!candidate.anchor.isNeedle[first]) {
+        candidate.anchor.isNeedle[first] = true;
+        candidate.anchor.needles[candidate.anchor.needleCount++] = first;
+        candidate.score += byteFrequency(first);
       }
     }
-    if (bestScore < 0 || score < bestScore) {
-      bestScore = score;
-      anchorOffset_ = offset;
-      isNeedle_ = firstBytes;
-      needleCount_ = distinct;
-    }
+    candidates.push_back(candidate);
     std::size_t shortest = 4, longest = 0;
     for (std::size_t i = 0; i < character.count; ++i) {
       shortest = std::min<std::size_t>(shortest, character.members[i].length);
@@ -86,16 +87,16 @@ LiteralPrefilter::LiteralPrefilter(const std::vector<std::vector<char32_t>>& cha
     if (shortest != longest) break;  // later offsets vary
     offset += shortest;
   }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+  anchorCount_ = std::min<std::size_t>(candidates.size(), 2);
+  for (std::size_t i = 0; i < anchorCount_; ++i) anchors_[i] = candidates[i].anchor;
   for (const Character& character : characters_) {
     std::size_t shortest = 4;
     for (std::size_t i = 0; i < character.count; ++i) {
       shortest = std::min<std::size_t>(shortest, character.members[i].length);
     }
     minimumLength_ += shortest;
-  }
-  std::size_t count = 0;
-  for (int byte = 0; byte < 256; ++byte) {
-    if (isNeedle_[byte] && count < needles_.size()) needles_[count++] = static_cast<unsigned char>(byte);
   }
 }
 
@@ -120,45 +121,104 @@ std::size_t LiteralPrefilter::occurrenceAt(std::string_view text, std::size_t pl
 
 std::size_t LiteralPrefilter::find(std::string_view text, std::size_t from) const {
   if (from > text.size() || text.size() - from < minimumLength_) return std::string_view::npos;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  // occurrenceAt checks that the run fits before the end.
-  std::size_t hit = from + anchorOffset_;
-  const std::size_t end = text.size();
-  auto verify = [&](std::size_t anchorAt) { return occurrenceAt(text, anchorAt - anchorOffset_) != 0; };
+  return findWithOneAnchor(text, from);
+}
+
 #if defined(__SSE2__)
-  if (needleCount_ > 1 && needleCount_ <= 4) {
-    __m128i needle[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-      needle[i] = _mm_set1_epi8(static_cast<char>(needles_[i < needleCount_ ? i : 0]));
+namespace {
+
+// Bytes of block equal to any of the four needles (an anchor with fewer repeats its first), one bit per
+// byte. Four compares always: cheaper than a loop that branches on the count.
+inline unsigned matchingBytes(__m128i block, const __m128i* needles) {
+  __m128i equal = _mm_or_si128(_mm_cmpeq_epi8(block, needles[0]), _mm_cmpeq_epi8(block, needles[1]));
+  equal =
+      _mm_or_si128(equal, _mm_or_si128(_mm_cmpeq_epi8(block, needles[2]), _mm_cmpeq_epi8(block, needles[3])));
+  return static_cast<unsigned>(_mm_movemask_epi8(equal));
+}
+
+inline void loadNeedles(const std::array<unsigned char, 4>& bytes, std::size_t count, __m128i* needles) {
+  for (std::size_t i = 0; i < 4; ++i) needles[i] = _mm_set1_epi8(static_cast<char>(bytes[i < count ? i : 0]));
+}
+
+}  // namespace
+#endif
+
+std::size_t LiteralPrefilter::findWithTwoAnchors(std::string_view text, std::size_t from) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const Anchor& first = anchors_[0];
+  const Anchor& second = anchors_[1];
+  // No occurrence starts after lastStart; every anchor of one that starts there lies inside the text.
+  const std::size_t lastStart = text.size() - minimumLength_;
+  std::size_t place = from;
+#if defined(__SSE2__)
+  __m128i firstNeedles[4], secondNeedles[4];
+  loadNeedles(first.needles, first.needleCount, firstNeedles);
+  loadNeedles(second.needles, second.needleCount, secondNeedles);
+  const std::size_t reach = std::max(first.offset, second.offset) + 16;
+  while (place <= lastStart && place + reach <= text.size()) {
+    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + place + first.offset));
+    const __m128i atSecond = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + place + second.offset));
+    unsigned mask = matchingBytes(atFirst, firstNeedles) & matchingBytes(atSecond, secondNeedles);
+    while (mask != 0) {
+      const std::size_t at = place + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (at > lastStart) return std::string_view::npos;
+      if (occurrenceAt(text, at) != 0) return at;
+      mask &= mask - 1;
     }
-    while (hit + 16 <= end) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + hit));
-      __m128i equal = _mm_cmpeq_epi8(block, needle[0]);
-      equal = _mm_or_si128(equal, _mm_cmpeq_epi8(block, needle[1]));
-      equal = _mm_or_si128(equal, _mm_cmpeq_epi8(block, needle[2]));
-      equal = _mm_or_si128(equal, _mm_cmpeq_epi8(block, needle[3]));
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(equal));
-      while (mask != 0) {
-        const std::size_t at = hit + static_cast<std::size_t>(__builtin_ctz(mask));
-        if (verify(at)) return at - anchorOffset_;
-        mask &= mask - 1;
-      }
-      hit += 16;
-    }
+    place += 16;
   }
 #endif
-  if (needleCount_ == 1) {
+  for (; place <= lastStart; ++place) {
+    if (first.isNeedle[bytes[place + first.offset]] && second.isNeedle[bytes[place + second.offset]] &&
+        occurrenceAt(text, place) != 0) {
+      return place;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::size_t LiteralPrefilter::findWithOneAnchor(std::string_view text, std::size_t from) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const Anchor& anchor = anchors_[0];
+  // occurrenceAt checks that the run fits before the end.
+  std::size_t hit = from + anchor.offset;
+  const std::size_t end = text.size();
+  // When the rarest character alone proves common here, the rest of the text is scanned for two.
+  std::size_t misses = 0;
+  auto verify = [&](std::size_t anchorAt) {
+    if (occurrenceAt(text, anchorAt - anchor.offset) != 0) return true;
+    ++misses;
+    return false;
+  };
+  auto tooManyMisses = [&] { return anchorCount_ == 2 && misses > 8 && misses * 256 > hit - from; };
+  if (anchor.needleCount == 1) {
     while (hit < end) {
-      const void* found = std::memchr(bytes + hit, needles_[0], end - hit);
+      if (tooManyMisses()) return findWithTwoAnchors(text, hit - anchor.offset);
+      const void* found = std::memchr(bytes + hit, anchor.needles[0], end - hit);
       if (found == nullptr) return std::string_view::npos;
       const auto at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
-      if (verify(at)) return at - anchorOffset_;
+      if (verify(at)) return at - anchor.offset;
       hit = at + 1;
     }
     return std::string_view::npos;
   }
+#if defined(__SSE2__)
+  __m128i needles[4];
+  loadNeedles(anchor.needles, anchor.needleCount, needles);
+  while (hit + 16 <= end) {
+    if (tooManyMisses()) return findWithTwoAnchors(text, hit - anchor.offset);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + hit));
+    unsigned mask = matchingBytes(block, needles);
+    while (mask != 0) {
+      const std::size_t at = hit + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (verify(at)) return at - anchor.offset;
+      mask &= mask - 1;
+    }
+    hit += 16;
+  }
+#endif
   for (; hit < end; ++hit) {
-    if (isNeedle_[bytes[hit]] && verify(hit)) return hit - anchorOffset_;
+    if (anchor.isNeedle[bytes[hit]] && verify(hit)) return hit - anchor.offset;
   }
   return std::string_view::npos;
 }

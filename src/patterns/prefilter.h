@@ -12,10 +12,11 @@
 // That is what lets a search pass over malformed text that stands nowhere near an occurrence. The
 // matchers decode from a reported place on (subject.h states the exact rules).
 //
-// The scan looks for one character of the run, chosen as the rarest by a fixed table of byte
-// frequencies among those whose offset from the start of the run does not depend on which members
-// the characters before it take, with SSE2 on x86-64 (a plain loop elsewhere), and verifies the whole
-// run around each hit.
+// The scan looks for the rarest character of the run (by a fixed table of byte frequencies) among those
+// whose offset from the start of the run does not depend on which members the characters before it
+// take, 16 bytes at a time with SSE2 on x86-64 (memchr or a plain loop elsewhere), and verifies the
+// whole run at each hit. When that character proves common in the text, it goes on looking for the two
+// rarest at once, which rarely stand together where the run does not.
 #pragma once
 
 #include <array>
@@ -55,12 +56,21 @@ class LiteralPrefilter {
   // The length of the run's occurrence at place, or 0 when it does not occur there.
   std::size_t occurrenceAt(std::string_view text, std::size_t place) const;
 
+  // A character of the run at a fixed offset, scanned for by the first bytes of its members.
+  struct Anchor {
+    std::size_t offset = 0;  // bytes from the start of the run
+    std::array<unsigned char, 4> needles{};
+    std::size_t needleCount = 0;
+    std::array<bool, 256> isNeedle{};
+  };
+
+  std::size_t findWithOneAnchor(std::string_view text, std::size_t from) const;
+  std::size_t findWithTwoAnchors(std::string_view text, std::size_t from) const;
+
   std::vector<Character> characters_;
-  std::size_t anchorOffset_ = 0;  // bytes from the start of the run to the anchor character
   std::size_t minimumLength_ = 0;
-  std::array<unsigned char, 4> needles_{};  // first bytes of the anchor character's members
-  std::size_t needleCount_ = 0;
-  std::array<bool, 256> isNeedle_{};
+  Anchor anchors_[2];  // the rarest first
+  std::size_t anchorCount_ = 0;
 };
 
 // The prefilter for a pattern whose tree begins (after an optional \b) with literal characters, the

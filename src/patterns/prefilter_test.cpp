@@ -76,6 +76,7 @@ TEST(LiteralPrefilter, AgreesWithANaiveScanOnRandomTexts) {
       {{U'x'}},
       {{0xE9, 0xC9}, {U't'}},
       {{U'%'}, {U'a', U'A'}, {U'%'}},
+      {{U'x'}, {U'a'}, {U'x'}, {U'a'}, {U'x'}, {U'e'}},
   };
   static const char* const kPieces[] = {"a",        "x", "s",    "S",   "\xC5\xBF", "k", "K", "\xE2\x84\xAA",
                                         "O",        "r", "d",    "e",   "R",        "%", "t", "\xC3\xA9",
@@ -90,6 +91,21 @@ TEST(LiteralPrefilter, AgreesWithANaiveScanOnRandomTexts) {
         ASSERT_EQ(prefilter.find(text, from), naiveFind(run, text, from))
             << testing::PrintToString(text) << " from " << from;
       }
+    }
+    // Long texts full of near misses, where the scan changes its way of looking part way through.
+    for (int round = 0; round < 20; ++round) {
+      std::string text;
+      while (text.size() < 6000) text += kPieces[random() % std::size(kPieces)];
+      std::vector<std::size_t> expected, found;
+      for (std::size_t at = naiveFind(run, text, 0); at != std::string_view::npos;
+           at = naiveFind(run, text, at + 1)) {
+        expected.push_back(at);
+      }
+      for (std::size_t at = prefilter.find(text, 0); at != std::string_view::npos;
+           at = prefilter.find(text, at + 1)) {
+        found.push_back(at);
+      }
+      ASSERT_EQ(found, expected) << testing::PrintToString(text);
     }
   }
 }
