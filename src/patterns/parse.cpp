@@ -121,7 +121,11 @@ class Parser {
     Syntax syntax;
     syntax.root = parseAlternation(0);
     if (position_ < text_.size()) fail("Unmatched ')'", position_ + 1);  // only ')' ends an alternation early
-    if (programSize(*syntax.root) > kMaxProgramSize) failTooLarge(text_.size());
+    const std::size_t size = programSize(*syntax.root);
+    if (size > kMaxProgramSize) failTooLarge(text_.size());
+    if (size * 2 * (static_cast<std::size_t>(groupCount_) + 1) > kMaxCaptureCells) {
+      fail("Pattern too large: too many groups for the size of its program", text_.size());
+    }
     syntax.groupCount = groupCount_;
     return syntax;
   }

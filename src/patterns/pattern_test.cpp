@@ -214,6 +214,8 @@ TEST(FindFirst, ReadsTheScriptPathPattern) {
 TEST(CompilePattern, ReportsFaultsWithTheLocationLine) {
   std::string tooLong;
   for (int i = 0; i < 30; ++i) tooLong += "a{1000}";
+  std::string manyGroups;  // 1500 groups in some 18000 instructions
+  for (int i = 0; i < 1500; ++i) manyGroups += "(a{10})";
   const std::pair<std::string, std::string> cases[] = {
       {"Total)", "Unmatched ')'\nPattern with error: `Total)` <--HERE-- ``"},
       {"Total(", "no matching ')'\nPattern with error: `Total(` <--HERE-- ``"},
@@ -260,6 +262,8 @@ TEST(CompilePattern, ReportsFaultsWithTheLocationLine) {
        "Pattern with error: `(((a{1000}){1000}` <--HERE-- `){1000})`"},
       {tooLong, "Pattern too large: its program would exceed 50000 instructions\nPattern with error: `" +
                     tooLong + "` <--HERE-- ``"},
+      {manyGroups, "Pattern too large: too many groups for the size of its program\nPattern with error: `" +
+                       manyGroups + "` <--HERE-- ``"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(testing::PrintToString(text));

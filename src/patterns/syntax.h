@@ -64,6 +64,8 @@ struct Syntax {
 
 inline constexpr int kMaxRepeatCount = 1000;
 inline constexpr std::size_t kMaxProgramSize = 50000;
+// The VM keeps a set of captures per instruction: instructions x capture slots stays below this.
+inline constexpr std::size_t kMaxCaptureCells = std::size_t{1} << 22;
 
 // Parses pattern text under flags ("i" or ""). Raises PatternError with the location line.
 Syntax parsePattern(std::string_view pattern, std::string_view flags);
