@@ -1,8 +1,10 @@
 #include "report/report.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/streams.h"
+#include "report/name_search.h"
 #include "report/reference_search.h"
 #include "report/report_writer.h"
 
@@ -47,7 +49,16 @@ void writeReferenceReport(const ReportSequence& sequence) {
 }
 
 void writeReport(const ReportSequence& sequence) {
-  writeReferenceReport(sequence);
+  const NameSearch search(sequence);
+  const std::size_t workers = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<NameSearch::Scratch> scratch(workers);
+  StandardError output;
+  writeReportLines(
+      sequence,
+      [&](std::string_view text, std::size_t worker, const std::function<void(std::size_t)>& found) {
+        search.forEachReference(text, scratch[worker], found);
+      },
+      workers, output);
 }
 
 }  // namespace report
