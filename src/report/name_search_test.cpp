@@ -112,6 +112,23 @@ TEST(NameSearch, GivesWhatThePerPairSearchGives) {
   }
 }
 
+// Every ASCII character that the one pass takes as itself really is a literal to the engine: a name with
+// it inside, and at either end, gives the per-pair outcome on texts that hold it, a stand-in, or a line
+// end in its place.
+TEST(NameSearch, TakesAsLiteralsWhatTheEngineTakesAsLiterals) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    const std::string c(1, static_cast<char>(byte));
+    const std::vector<std::string> names = {"a" + c + "b", c + "b", "a" + c};
+    for (const std::string& text :
+         {"a" + c + "b", " a" + c + "B ", "x" + c + "b", "a" + c, std::string("axb"), std::string("a\nb")}) {
+      const NameSearch search(views(names));
+      NameSearch::Scratch scratch;
+      EXPECT_EQ(onePass(search, scratch, text), perPair(names, text))
+          << "byte " << byte << " text '" << text << "'";
+    }
+  }
+}
+
 // A scratch carries nothing from one text to the next, even when a search ended in a failure.
 TEST(NameSearch, ScratchIsFreshForEveryText) {
   const std::vector<std::string> names = {"ab", "cd", "x.y"};
