@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "failure.h"
+#include "report/name_search.h"
+#include "report/reference_search.h"
 #include "report/script_text.h"
 
 namespace report {
@@ -94,11 +96,12 @@ Outcome oneByOne(const ReportSequence& sequence) {
   return outcome;
 }
 
-Outcome written(const ReportSequence& sequence, std::size_t workers) {
+Outcome written(const ReportSequence& sequence, std::size_t workers,
+                const ScriptSearch& search = standInSearch) {
   StringOutput output;
   Outcome outcome;
   try {
-    writeReportLines(sequence, standInSearch, workers, output);
+    writeReportLines(sequence, search, workers, output);
   } catch (const sqlxref::Failure& failure) {
     outcome.failure = failure.message();
   }
@@ -150,6 +153,90 @@ TEST(ReportWriter, AnEmptySequenceWritesNothing) {
   StringOutput output;
   writeReportLines({}, standInSearch, 4, output);
   EXPECT_EQ(output.text, "");
+}
+
+// The writer with the one-pass name search on many workers against the one-by-one search on one: the
+// same report, and the same failure at the same point, on texts that mention names in any case, with
+// malformed bytes next to some of them.
+Outcome withNameSearch(const ReportSequence& sequence, std::size_t workers) {
+  const NameSearch search(sequence);
+  std::vector<NameSearch::Scratch> scratch(workers);
+  return written(
+      sequence, workers,
+      [&](std::string_view text, std::size_t worker, const std::function<void(std::size_t)>& found) {
+        search.forEachReference(text, scratch[worker], found);
+      });
+}
+
+Outcome withReferenceSearch(const ReportSequence& sequence) {
+  ReferencePatterns patterns(sequence);
+  return written(sequence, 1,
+                 [&](std::string_view text, std::size_t, const std::function<void(std::size_t)>& found) {
+                   forEachReference(text, patterns, found);
+                 });
+}
+
+// Malformed bytes, when allowed, are rare, so that most scripts are searched before one fails.
+std::string randomText(std::mt19937& random, const std::vector<std::string>& words, bool malformed) {
+  static const char* const kGlue[] = {" ", ".", "\n", "_", "[", "]", "\r\n", "x", "\xC3\xA9", "("};
+  std::string text;
+  for (int count = static_cast<int>(random() % 12); count > 0; --count) {
+    std::string word = words[random() % words.size()];
+    if (random() % 2 == 0) {
+      for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    text.append(word).append(kGlue[random() % std::size(kGlue)]);
+    if (malformed && random() % 150 == 0) text.append("\xFF");
+  }
+  return text;
+}
+
+TEST(ReportWriterWithNameSearch, AgreesWithTheOneByOneSearchOnAnyNumberOfWorkers) {
+  const std::vector<std::string> objects = {"Orders",
+                                            "Order",
+                                            "OrderLines",
+                                            "Id",
+                                            "hr.Emp",
+                                            "Ord.rs",
+                                            "Total%",
+                                            "Stra\xC3\x9F"
+                                            "e",
+                                            "\xE2\x84\xAA"
+                                            "elvin",
+                                            "Order(s)",
+                                            "a.b"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 16; ++round) {
+    ScriptTree tree;
+    for (std::size_t i = 0; i < 30; ++i) {
+      const std::string text = randomText(random, objects, round % 2 == 1);
+      tree.add(objects[i % objects.size()] + (i < objects.size() ? "" : tableName(static_cast<int>(i))),
+               text.c_str());
+    }
+    const ReportSequence sequence = tree.sequence();
+    const Outcome expected = withReferenceSearch(sequence);
+    for (std::size_t workers : {1, 8}) {
+      const Outcome outcome = withNameSearch(sequence, workers);
+      EXPECT_EQ(outcome.lines, expected.lines) << "round " << round << ", " << workers << " workers";
+      EXPECT_EQ(outcome.failure, expected.failure) << "round " << round << ", " << workers << " workers";
+    }
+  }
+}
+
+TEST(ReportWriterWithNameSearch, ANameThatIsNoPatternFailsInTheFirstScriptAfterTheNamesBeforeIt) {
+  ScriptTree tree;
+  tree.add("Alpha", "Alpha Beta Gamma");
+  tree.add("Beta", "Beta");
+  tree.add("Total(", "Gamma");
+  tree.add("Gamma", "Gamma");
+  const ReportSequence sequence = tree.sequence();
+  const Outcome expected = withReferenceSearch(sequence);
+  EXPECT_NE(expected.failure.find("no matching ')'"), std::string::npos) << expected.failure;
+  for (std::size_t workers : {1, 4}) {
+    const Outcome outcome = withNameSearch(sequence, workers);
+    EXPECT_EQ(outcome.lines, expected.lines);
+    EXPECT_EQ(outcome.failure, expected.failure);
+  }
 }
 
 }  // namespace
