@@ -10,6 +10,11 @@
 // earlier start fails from a later one. The bits cost memory in proportion to the subject, so this
 // matcher serves only short subjects (paths, above all), and findFirst sends longer ones to the VM.
 //
+// Two shortcuts change the time only. A way pushed for later that must take a character first, and
+// cannot take the ASCII character that stands there (or stands at the end), is not pushed: it would
+// fail at once, decoding nothing new. And the loop of a greedy .* runs without going round the
+// dispatch; it is the bulk of the script path pattern's work.
+//
 // Decoding follows subject.h: it decodes the characters that the ways it tries read, which are the
 // characters the VM's live threads read, and starts only where the VM would (every position, or the
 // prefilter's places). Decoded characters are remembered per position, so each is decoded once.

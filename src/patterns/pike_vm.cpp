@@ -89,7 +89,8 @@ class Machine {
         next_(program.instructions.size(), slots_),
         scratch_(slots_),
         blank_(slots_, kUnset),
-        best_(slots_, kUnset) {}
+        best_(slots_, kUnset),
+        jobs_(program.instructions.size() + 1) {}
 
   // Searches from position first: 0, or the prefilter's first place.
   std::optional<MatchResult> run(std::size_t first) {
@@ -223,11 +224,12 @@ class Machine {
   // lower in priority.
   void addThread(ThreadList& list, std::uint32_t startPc, std::size_t p, const std::size_t* captures) {
     copySlots(captures, scratch_.data());
-    jobs_.clear();
-    jobs_.push_back({startPc, kExplore, 0});
-    while (!jobs_.empty()) {
-      const Job job = jobs_.back();
-      jobs_.pop_back();
+    // Each instruction marked pushes at most one job, so the stack never outgrows the program.
+    Job* const jobs = jobs_.data();
+    std::size_t top = 0;
+    jobs[top++] = {startPc, kExplore, 0};
+    while (top > 0) {
+      const Job job = jobs[--top];
       if (job.slot != kExplore) {
         scratch_[job.slot] = job.value;
         continue;
@@ -241,11 +243,11 @@ class Machine {
             pc = instruction.next;
             continue;
           case Op::split:
-            jobs_.push_back({instruction.alt, kExplore, 0});
+            if (!list.contains(instruction.alt)) jobs[top++] = {instruction.alt, kExplore, 0};
             pc = instruction.next;
             continue;
           case Op::save:
-            jobs_.push_back({0, instruction.arg, scratch_[instruction.arg]});
+            jobs[top++] = {0, instruction.arg, scratch_[instruction.arg]};
             scratch_[instruction.arg] = p;
             pc = instruction.next;
             continue;
