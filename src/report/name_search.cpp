@@ -12,6 +12,7 @@
 #include "report/name_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -40,10 +41,23 @@ struct LiteralOutcome {
   std::size_t place = 0;  // where the failing decoder reads
 };
 
+// Compiled on first use by whichever search gets there first. Not std::call_once: a compile that throws
+// leaves the once flag locked with mingw-w64's winpthreads, and the next search of the name would wait
+// for ever.
 struct EnginePattern {
   std::string pattern;
-  std::once_flag compiled;
+  std::atomic<bool> ready{false};
+  std::mutex compiling;
   std::optional<patterns::Pattern> program;
+
+  const patterns::Pattern& compiled() {
+    if (!ready.load(std::memory_order_acquire)) {
+      const std::lock_guard<std::mutex> lock(compiling);
+      if (!program) program.emplace(patterns::compilePattern(pattern, "i"));
+      ready.store(true, std::memory_order_release);
+    }
+    return *program;
+  }
 };
 
 }  // namespace
@@ -175,9 +189,7 @@ void NameSearch::forEachReference(std::string_view text, Scratch& scratch,
     const std::size_t slot = slotOf_[position];
     if (slots.literalOf[slot] < 0) {
       EnginePattern& engine = *slots.engineOf[slot];
-      std::call_once(engine.compiled,
-                     [&engine] { engine.program.emplace(patterns::compilePattern(engine.pattern, "i")); });
-      if (patterns::findFirst(*engine.program, text)) found(position);
+      if (patterns::findFirst(engine.compiled(), text)) found(position);
       continue;
     }
     const LiteralOutcome& outcome = state.outcomes[static_cast<std::size_t>(slots.literalOf[slot])];
