@@ -12,7 +12,8 @@
 #   SQLXREF     the executable (default: build/release/sqlxref of this checkout)
 #   RUNS        timed runs per command (default 5); REF_RUNS for the reference (default 3)
 #   WARMUP      untimed runs before them (default 1; REF_WARMUP for the reference, default 0)
-#   REFERENCE_EXE  executable that writes the per-pair reference report (default: SQLXREF, see below)
+#   REFERENCE_EXE  executable that writes the per-pair reference report for the root given as its
+#               argument (default: reference_report beside SQLXREF, built from bench/reference_report.cpp)
 #   REF_CORPUS  corpus of at most 1,000 scripts for the reference when CORPUS is larger
 #               (default: bench/corpus1k, generated with CORPUS's seed when missing)
 #   OUT         directory for the reports, outputs and timings (default: a new temporary one)
@@ -37,12 +38,15 @@ cores=$(nproc)
 out=${OUT:-$(mktemp -d /tmp/sqlxref-compare.XXXXXX)}
 mkdir -p "$out"
 
-# The per-pair reference. Today the plain run of the tool is the straightforward per-pair report, so
-# this variable changes nothing yet.
-# TODO: when the fast path becomes the default, point this at the hidden way of running the per-pair
-# reference that the tool then offers (expected: SQLXREF_REFERENCE=1 in the environment).
-reference_env=${REFERENCE_ENV:-SQLXREF_REFERENCE=1}
-reference_exe=${REFERENCE_EXE:-$exe}
+# The per-pair reference: the one-by-one report of bench/reference_report.cpp, which takes the root as
+# its argument. Without that binary, the tool itself with SQLXREF_REFERENCE=1 in its environment.
+# TODO: if the tool gains a hidden switch for the one-by-one report, use it here instead.
+reference_exe=${REFERENCE_EXE:-$(dirname "$exe")/reference_report}
+if [[ -x "$reference_exe" ]]; then
+  reference_cmd() { printf '%q %q' "$reference_exe" "$1"; }
+else
+  reference_cmd() { printf 'env SQLXREF_REFERENCE=1 %q -d %q' "$exe" "$1"; }
+fi
 
 for tool in hyperfine rg /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install -y hyperfine ripgrep time)" >&2; exit 2; }
@@ -76,7 +80,7 @@ if [[ -n "$ref_corpus" && "$ref_corpus" != "$corpus" ]]; then
   add sqlxref@ref "$(q "$exe") -d $(q "$ref_corpus") >/dev/null 2>$(q "$out/report-ref-corpus.txt")" "$runs"
 fi
 if [[ -n "$ref_corpus" ]]; then
-  add reference "env $reference_env $(q "$reference_exe") -d $(q "$ref_corpus") >/dev/null 2>$(q "$out/reference.txt")" "$ref_runs" "$ref_warmup"
+  add reference "$(reference_cmd "$ref_corpus") >/dev/null 2>$(q "$out/reference.txt")" "$ref_runs" "$ref_warmup"
 fi
 # Only the scripts: --no-ignore because corpora usually sit in an ignored directory, -g for *.sql.
 if [[ -z "${SKIP_RG:-}" ]]; then
