@@ -44,7 +44,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -110,14 +109,23 @@ constexpr std::uint32_t kRoot = 1;
 // States with this many byte edges or more get a dense row of 256; fewer are searched in a short list.
 constexpr std::uint8_t kDenseChildren = 8;
 
-// The trie as it is built, before it is compiled to tables.
+// The trie as it is built, before it is compiled to tables: children as sibling lists in flat arrays,
+// so that building allocates per trie, not per node.
 struct TrieNode {
-  // children: byte -> node; dot: the node after a `.`; ends: the literals that end here
-  std::map<unsigned char, std::uint32_t> children;
-  std::uint32_t dot = kDead;
+  std::uint32_t firstChild = kDead, nextSibling = kDead;
+  std::uint32_t dot = kDead;  // the node after a `.`
+  std::uint32_t childCount = 0;
+  std::uint32_t endCount = 0;  // literals that end here
+  unsigned char label = 0;     // the byte on the edge from the parent
   bool afterDot = false;
-  std::vector<std::uint32_t> ends;
 };
+
+// The character at position of a text known to be valid UTF-8.
+DecodedCharacter characterOfValid(std::string_view text, std::size_t position) {
+  const auto byte = static_cast<unsigned char>(text[position]);
+  if (byte < 0x80) return {byte, 1};
+  return *tryDecodeForward(text, position);
+}
 
 #if defined(__SSE2__)
 // Bit i is set when byte i of the 16 at bytes is an ASCII word character; nothing when any byte is not
@@ -243,10 +251,25 @@ class Trie {
 
 Trie::Trie(const std::vector<std::pair<std::uint32_t, std::string_view>>& literals) {
   std::vector<TrieNode> nodes(2);
-  for (const auto& [index, literal] : literals) {
+  std::vector<std::uint32_t> endOf(literals.size());
+  auto child = [&nodes](std::uint32_t parent, unsigned char byte) {
+    for (std::uint32_t c = nodes[parent].firstChild; c != kDead; c = nodes[c].nextSibling) {
+      if (nodes[c].label == byte) return c;
+    }
+    const auto added = static_cast<std::uint32_t>(nodes.size());
+    TrieNode& node = nodes.emplace_back();
+    node.label = byte;
+    node.afterDot = nodes[parent].afterDot;
+    node.nextSibling = nodes[parent].firstChild;
+    nodes[parent].firstChild = added;
+    ++nodes[parent].childCount;
+    return added;
+  };
+  for (std::size_t i = 0; i < literals.size(); ++i) {
+    const std::string_view literal = literals[i].second;
     std::uint32_t state = kRoot;
     for (std::size_t position = 0; position < literal.size();) {
-      const DecodedCharacter character = *tryDecodeForward(literal, position);
+      const DecodedCharacter character = characterOfValid(literal, position);
       position += character.length;
       if (character.codePoint == '.') {
         if (nodes[state].dot == kDead) {
@@ -258,13 +281,19 @@ Trie::Trie(const std::vector<std::pair<std::uint32_t, std::string_view>>& litera
       }
       unsigned char bytes[4];
       const std::size_t count = foldedBytes(character.codePoint, bytes);
-      for (std::size_t i = 0; i < count; ++i) {
-        const auto [child, added] = nodes[state].children.try_emplace(bytes[i], nodes.size());
-        if (added) nodes.emplace_back().afterDot = nodes[state].afterDot;
-        state = child->second;
-      }
+      for (std::size_t k = 0; k < count; ++k) state = child(state, bytes[k]);
     }
-    nodes[state].ends.push_back(index);
+    endOf[i] = state;
+    ++nodes[state].endCount;
+  }
+  // The literals that end at each node, as one flat array.
+  std::vector<std::uint32_t> endsStart(nodes.size() + 1, 0);
+  for (std::size_t node = 0; node < nodes.size(); ++node)
+    endsStart[node + 1] = endsStart[node] + nodes[node].endCount;
+  std::vector<std::uint32_t> ends(literals.size());
+  {
+    std::vector<std::uint32_t> fill(endsStart.begin(), endsStart.end() - 1);
+    for (std::size_t i = 0; i < literals.size(); ++i) ends[fill[endOf[i]]++] = literals[i].first;
   }
 
   // Number the states depth first, byte edges before the `.` edge, so that a state's first child comes
@@ -285,34 +314,35 @@ Trie::Trie(const std::vector<std::pair<std::uint32_t, std::string_view>>& litera
     const std::uint32_t id = idOf[node] = nextId++;
     State& state = states_[id];
     state.first = static_cast<std::uint32_t>(order_.size());
-    order_.insert(order_.end(), nodes[node].ends.begin(), nodes[node].ends.end());
+    order_.insert(order_.end(), ends.begin() + endsStart[node], ends.begin() + endsStart[node + 1]);
     state.own = static_cast<std::uint32_t>(order_.size());
     state.afterDot = nodes[node].afterDot;
     stack.push_back({node, true});
     if (nodes[node].dot != kDead) stack.push_back({nodes[node].dot, false});
-    for (auto child = nodes[node].children.rbegin(); child != nodes[node].children.rend(); ++child) {
-      stack.push_back({child->second, false});
-    }
+    for (std::uint32_t c = nodes[node].firstChild; c != kDead; c = nodes[c].nextSibling)
+      stack.push_back({c, false});
   }
   for (std::uint32_t node = kRoot; node < nodes.size(); ++node) {
     State& state = states_[idOf[node]];
-    const auto& children = nodes[node].children;
-    if (nodes[node].dot != kDead) state.dot = idOf[nodes[node].dot];
-    if (children.size() == 1) {
+    const TrieNode& built = nodes[node];
+    if (built.dot != kDead) state.dot = idOf[built.dot];
+    if (built.childCount == 1) {
       state.childCount = 1;
-      state.onlyLabel = children.begin()->first;
-    } else if (children.size() < kDenseChildren) {
-      state.childCount = static_cast<std::uint8_t>(children.size());
+      state.onlyLabel = nodes[built.firstChild].label;
+    } else if (built.childCount < kDenseChildren) {
+      state.childCount = static_cast<std::uint8_t>(built.childCount);
       state.edges = static_cast<std::uint32_t>(edgeBytes_.size());
-      for (const auto& [byte, child] : children) {
-        edgeBytes_.push_back(byte);
-        edgeTargets_.push_back(idOf[child]);
+      for (std::uint32_t c = built.firstChild; c != kDead; c = nodes[c].nextSibling) {
+        edgeBytes_.push_back(nodes[c].label);
+        edgeTargets_.push_back(idOf[c]);
       }
     } else {
       state.childCount = kDenseChildren;
       state.edges = static_cast<std::uint32_t>(denseRows_.size() / 256);
       denseRows_.resize(denseRows_.size() + 256, kDead);
-      for (const auto& [byte, child] : children) denseRows_[state.edges * 256 + byte] = idOf[child];
+      for (std::uint32_t c = built.firstChild; c != kDead; c = nodes[c].nextSibling) {
+        denseRows_[state.edges * 256 + nodes[c].label] = idOf[c];
+      }
     }
   }
   for (unsigned byte = 0; byte < 0x80; ++byte) canBegin_[byte] = step(kRoot, kAsciiFold[byte]) != kDead;
@@ -394,6 +424,10 @@ struct LiteralSet::Tables {
 bool LiteralSet::accepts(std::string_view literal) {
   if (literal.empty() || literal.front() == '.') return false;
   for (std::size_t position = 0; position < literal.size();) {
+    if (static_cast<unsigned char>(literal[position]) < 0x80) {
+      ++position;
+      continue;
+    }
     const std::optional<DecodedCharacter> decoded = tryDecodeForward(literal, position);
     if (!decoded) return false;
     position += decoded->length;
@@ -401,11 +435,15 @@ bool LiteralSet::accepts(std::string_view literal) {
   return true;
 }
 
-LiteralSet::LiteralSet(const std::vector<std::string>& literals) : literalCount_(literals.size()) {
+LiteralSet::LiteralSet(const std::vector<std::string>& literals)
+    : LiteralSet(std::vector<std::string_view>(literals.begin(), literals.end())) {}
+
+LiteralSet::LiteralSet(const std::vector<std::string_view>& literals) : literalCount_(literals.size()) {
   std::vector<std::pair<std::uint32_t, std::string_view>> all, mixed, words;
+  all.reserve(literals.size());
   for (std::uint32_t index = 0; index < literals.size(); ++index) {
-    const std::string& literal = literals[index];
-    if (!accepts(literal)) throw std::invalid_argument("LiteralSet: not a literal: " + literal);
+    const std::string_view literal = literals[index];
+    if (!accepts(literal)) throw std::invalid_argument("LiteralSet: not a literal: " + std::string(literal));
     all.emplace_back(index, literal);
     (isWordLiteral(literal) ? words : mixed).emplace_back(index, literal);
   }

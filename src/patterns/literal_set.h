@@ -49,6 +49,7 @@ class LiteralSet {
   static bool accepts(std::string_view literal);
 
   // Builds the automaton once; every literal must be accepted (std::invalid_argument otherwise).
+  explicit LiteralSet(const std::vector<std::string_view>& literals);
   explicit LiteralSet(const std::vector<std::string>& literals);
   ~LiteralSet();
   LiteralSet(LiteralSet&&) noexcept;

@@ -138,7 +138,7 @@ TEST(LiteralSet, ReportsWholeWordsAndWhereDecodingWouldFail) {
 }
 
 TEST(LiteralSet, StopsReportingALiteralThatIsNoLongerWanted) {
-  const LiteralSet set({"id", "x.y"});
+  const LiteralSet set(std::vector<std::string>{"id", "x.y"});
   RecordingSink sink(2, /*firstOnly=*/true);
   set.scan("id x-y id x\xFFy id", sink);
   EXPECT_EQ(describe(sink.hits[0]), "word 0-2");
@@ -153,7 +153,7 @@ TEST(LiteralSet, AcceptsOnlyNonEmptyValidTextNotBeginningWithADot) {
   for (const auto& [literal, accepted] : cases) {
     EXPECT_EQ(LiteralSet::accepts(literal), accepted) << literal;
   }
-  EXPECT_THROW(LiteralSet({"ok", ".bad"}), std::invalid_argument);
+  EXPECT_THROW(LiteralSet(std::vector<std::string>{"ok", ".bad"}), std::invalid_argument);
 }
 
 // The rule for one literal, written as directly as it reads: at every byte position, does the leading run

@@ -63,8 +63,9 @@ struct EnginePattern {
 }  // namespace
 
 struct NameSearch::Slots {
-  std::vector<std::vector<std::size_t>> positionsOf;  // slot -> its positions, ascending
-  std::vector<std::ptrdiff_t> literalOf;              // slot -> index in literals, or -1
+  // The positions of slot s, ascending: positions[positionsStart[s] .. positionsStart[s + 1]).
+  std::vector<std::size_t> positionsStart, positions;
+  std::vector<std::ptrdiff_t> literalOf;  // slot -> index in literals, or -1
   std::vector<std::size_t> slotOfLiteral;
   std::optional<patterns::LiteralSet> literals;
   std::vector<std::unique_ptr<EnginePattern>> engineOf;  // slot -> its pattern, for engine slots
@@ -93,14 +94,14 @@ NameSearch::NameSearch(const ReportSequence& sequence)
 NameSearch::NameSearch(const std::vector<std::string_view>& objectNames) : slots_(std::make_unique<Slots>()) {
   Slots& slots = *slots_;
   std::unordered_map<std::string_view, std::size_t> slotOfName;
-  std::vector<std::string> literalTexts;
+  slotOfName.reserve(objectNames.size());
+  std::vector<std::string_view> literalTexts;
   slotOf_.reserve(objectNames.size());
   for (std::size_t position = 0; position < objectNames.size(); ++position) {
     const std::string_view name = objectNames[position];
-    const auto [entry, added] = slotOfName.try_emplace(name, slots.positionsOf.size());
+    const auto [entry, added] = slotOfName.try_emplace(name, slots.literalOf.size());
     const std::size_t slot = entry->second;
     if (added) {
-      slots.positionsOf.emplace_back();
       if (joinsLiteralSet(name)) {
         slots.literalOf.push_back(static_cast<std::ptrdiff_t>(literalTexts.size()));
         slots.slotOfLiteral.push_back(slot);
@@ -113,10 +114,19 @@ NameSearch::NameSearch(const std::vector<std::string_view>& objectNames) : slots
       }
     }
     slotOf_.push_back(slot);
-    slots.positionsOf[slot].push_back(position);
     if (slots.literalOf[slot] < 0) slots.enginePositions.push_back(position);
   }
   slots.literals.emplace(literalTexts);
+  slots.positionsStart.assign(slots.literalOf.size() + 1, 0);
+  for (std::size_t slot : slotOf_) ++slots.positionsStart[slot + 1];
+  for (std::size_t slot = 0; slot < slots.literalOf.size(); ++slot) {
+    slots.positionsStart[slot + 1] += slots.positionsStart[slot];
+  }
+  slots.positions.resize(slotOf_.size());
+  std::vector<std::size_t> fill(slots.positionsStart.begin(), slots.positionsStart.end() - 1);
+  for (std::size_t position = 0; position < slotOf_.size(); ++position) {
+    slots.positions[fill[slotOf_[position]]++] = position;
+  }
 }
 
 NameSearch::~NameSearch() = default;
@@ -180,8 +190,9 @@ void NameSearch::forEachReference(std::string_view text, Scratch& scratch,
 
   state.visits.assign(slots.enginePositions.begin(), slots.enginePositions.end());
   for (std::size_t literal : state.decided) {
-    const std::vector<std::size_t>& positions = slots.positionsOf[slots.slotOfLiteral[literal]];
-    state.visits.insert(state.visits.end(), positions.begin(), positions.end());
+    const std::size_t slot = slots.slotOfLiteral[literal];
+    state.visits.insert(state.visits.end(), slots.positions.begin() + slots.positionsStart[slot],
+                        slots.positions.begin() + slots.positionsStart[slot + 1]);
   }
   std::sort(state.visits.begin(), state.visits.end());
 
