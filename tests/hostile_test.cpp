@@ -232,6 +232,7 @@ TEST(HostileTrees, ScriptThatExistsWhenListedButNotWhenRead) {
   // The list reader asks the file system about the joined path, in which link\.. is the parent of the
   // link's target; the report reads the normalized path, in which link\.. is gone. The script is found
   // by the first and missing for the second, as a script removed during the run is.
+  if (e2e::windowsTool()) GTEST_SKIP() << "Windows takes link\\.. away from a path before it meets the link";
   const FixtureTree tree;
   tree.write("elsewhere/db/Tables/dbo.T.Table.sql", "select 1");
   tree.makeDirectory("elsewhere/inner");
@@ -391,6 +392,8 @@ TEST(HostileStreams, StreamThatRefusesWritesNeverEndsInSuccess) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Wine hands closed descriptors to files of its own before the program starts.
+    if (e2e::windowsTool() && c.out == Stream::closed && c.err == Stream::closed) continue;
     const RunResult result = runToolWith(c.arguments, c.tree.root(), c.out, c.err);
     if (c.out == Stream::readerGone || c.err == Stream::readerGone) {
       // Killed by SIGPIPE (status 141) unless the signal is ignored, when the write fails: status 1.
@@ -415,7 +418,9 @@ struct HostileName {
 };
 
 HostileName scriptNamed(const FixtureTree& tree, const std::string& objectName, const std::string& text) {
-  if (objectName.size() + 14 <= 255 && objectName.find('/') == std::string::npos) {
+  // Windows file names hold none of \ / : * ? " < > |.
+  const char* forbidden = e2e::windowsTool() ? "\\/:*?\"<>|" : "/";
+  if (objectName.size() + 14 <= 255 && objectName.find_first_of(forbidden) == std::string::npos) {
     const std::string file = "dbo." + objectName + ".Table.sql";
     tree.write("db/Tables/" + file, text);
     return {"db\\Tables\\" + file, "db\\Tables\\" + file, "db~Table~" + objectName};
