@@ -57,4 +57,38 @@ fi
 echo "run_windows.sh: end-to-end tests against $build/sqlxref.exe"
 SQLXREF_EXE="$build/sqlxref.exe" SQLXREF_RUNNER=wine SQLXREF_LINE_END=crlf timeout 1800 "$e2e" || status=1
 
+# A generated tree of a thousand scripts (UTF-16 and UTF-8 with and without a mark, non-ASCII names,
+# nested lists) through both builds: the Windows report is the native one, line for line, with CR LF.
+native="$(dirname "$e2e")/sqlxref"
+if [[ -x $native ]] && command -v python3 >/dev/null; then
+  echo "run_windows.sh: a generated tree through $native and sqlxref.exe"
+  corpus="$build/corpus"
+  python3 "$source_dir/bench/gen_corpus.py" 1000 "$corpus" --seed 3 --jobs 4 --force >/dev/null
+  outputs="$build/corpus-outputs"
+  rm -rf "$outputs"
+  mkdir -p "$outputs"
+  native_status=0
+  (cd "$corpus" && timeout 600 "$native" >"$outputs/native.out" 2>"$outputs/native.err") || native_status=$?
+  windows_status=0
+  (cd "$corpus" && timeout 600 wine "$build/sqlxref.exe" >"$outputs/windows.out" 2>"$outputs/windows.err") ||
+    windows_status=$?
+  same=1
+  for stream in out err; do
+    sed 's/$/\r/' "$outputs/native.$stream" >"$outputs/expected.$stream"
+    if ! cmp -s "$outputs/expected.$stream" "$outputs/windows.$stream"; then
+      echo "run_windows.sh: standard $stream differs from the native build's (see $outputs)"
+      same=0
+    fi
+  done
+  if [[ $native_status != "$windows_status" ]]; then
+    echo "run_windows.sh: exit status $windows_status, native $native_status"
+    same=0
+  fi
+  if [[ $same == 1 ]]; then
+    echo "run_windows.sh: same report ($(wc -l <"$outputs/native.err") lines) and status $native_status"
+  else
+    status=1
+  fi
+fi
+
 exit $status
