@@ -217,7 +217,10 @@ TEST(NameSearch, AgreesWithThePerPairSearchOnRandomNamesAndTexts) {
         name = chance(50) ? other.substr(0, cut) : other.substr(cut);
         if (chance(30)) name = other;
       } else {
-        const int length = std::uniform_int_distribution<int>(0, 4)(random);
+        // Now and then a long name, past the lengths at which the scan changes its ways (a word run of
+        // more than 64 bytes is walked, not looked up).
+        const int length = chance(5) ? std::uniform_int_distribution<int>(20, 70)(random)
+                                     : std::uniform_int_distribution<int>(0, 4)(random);
         for (int j = 0; j < length; ++j) {
           name += chance(8) ? pick(random, special) : chance(15) ? std::string(".") : pick(random, plain);
         }
