@@ -17,16 +17,17 @@
 // word mask gives the changes at once, and looks for literals only where the class changes: once per
 // word start and once per word end in source text.
 //
-// Two ways to look. Most names are made of ASCII word characters alone ("word literals"), and most
-// words of a script are ASCII runs followed by ASCII punctuation or space. At such a word start a word
-// literal can match only if it is the whole run, case folded: one hash lookup of the folded run
-// decides every word literal there, whatever their number. Everything else walks a trie: the literals
-// that hold other characters ("mixed": a `.`, a space, a non-ASCII letter) at every place, and all the
-// literals where the run is not plain ASCII (a Kelvin sign is a k, a long s an s) or the bytes before
-// do not decode. Both give the same hits; the lookup just spends a few nanoseconds where a walk through
-// a large trie would miss the cache at every branching state.
+// Two ways to look. Most names are made of ASCII word characters alone ("word literals"). At a word
+// character, such a literal can have a hit only where it is the whole run of characters that fold to
+// ASCII word characters from there (the run takes in a Kelvin sign as k and a long s as s; anything
+// after it is not a character the literal could continue with), or, after undecodable bytes, a prefix
+// of that run. So one hash lookup of the folded run decides every word literal at a place, whatever
+// their number; in source text the run is nearly always plain ASCII followed by ASCII, and is then its
+// own key without copying. The other literals ("mixed": a `.`, a space, a non-ASCII letter, or longer
+// than any word literal may be) are walked in a trie at every place. A lookup costs a few nanoseconds
+// where a walk through a large trie would miss the cache at every branching state.
 //
-// The tries. The literals' case-folded characters in UTF-8 bytes. A `.` is an edge of its own, taken
+// The trie. The mixed literals' case-folded characters in UTF-8 bytes. A `.` is an edge of its own, taken
 // by any character but CR and LF; a state may have both a `.` edge and byte edges, so a walk that meets
 // one keeps a small set of states (at most one per literal). No failure links are needed: walks are
 // anchored at the places above and last only while some literal prefix fits. States are numbered depth
@@ -164,14 +165,14 @@ std::size_t wordRunEnd(std::string_view text, std::size_t begin) {
   return end;
 }
 
-// Word runs longer than this take the walk; no ordinary name is near it.
+// Word literals longer than this go to the trie with the mixed ones; no ordinary name is near it.
 constexpr std::size_t kLongestWord = 64;
 
 bool isWordLiteral(std::string_view literal) {
-  return std::all_of(literal.begin(), literal.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x80 && kAsciiWord[byte];
-  });
+  return literal.size() <= kLongestWord && std::all_of(literal.begin(), literal.end(), [](char c) {
+           const auto byte = static_cast<unsigned char>(c);
+           return byte < 0x80 && kAsciiWord[byte];
+         });
 }
 
 // The key of a run of ASCII word characters: each byte with bit 0x20 set, which folds the letters and
@@ -374,6 +375,7 @@ class WordTable {
         slots_[at] = {hash, static_cast<std::uint32_t>(groups_.size())};
       }
       members[slots_[at].group - 1].push_back(index);
+      canBegin_[kAsciiFold[static_cast<unsigned char>(literal.front())]] = true;
     }
     for (std::size_t group = 0; group < groups_.size(); ++group) {
       groups_[group].first = static_cast<std::uint32_t>(literals_.size());
@@ -381,6 +383,9 @@ class WordTable {
       groups_[group].last = static_cast<std::uint32_t>(literals_.size());
     }
   }
+
+  // Whether some word literal begins with this folded ASCII character.
+  bool canBegin(unsigned char folded) const { return canBegin_[folded]; }
 
   // The word literals that are the run, in any letter case.
   std::span<const std::uint32_t> find(const char* run, std::size_t length) const {
@@ -411,12 +416,12 @@ class WordTable {
   std::size_t mask_ = 0;
   std::vector<Group> groups_;
   std::vector<std::uint32_t> literals_;
+  std::array<bool, 0x80> canBegin_{};
 };
 
 }  // namespace
 
 struct LiteralSet::Tables {
-  Trie all;    // every literal
   Trie mixed;  // the literals that are not word literals
   WordTable words;
 };
@@ -439,15 +444,13 @@ LiteralSet::LiteralSet(const std::vector<std::string>& literals)
     : LiteralSet(std::vector<std::string_view>(literals.begin(), literals.end())) {}
 
 LiteralSet::LiteralSet(const std::vector<std::string_view>& literals) : literalCount_(literals.size()) {
-  std::vector<std::pair<std::uint32_t, std::string_view>> all, mixed, words;
-  all.reserve(literals.size());
+  std::vector<std::pair<std::uint32_t, std::string_view>> mixed, words;
   for (std::uint32_t index = 0; index < literals.size(); ++index) {
     const std::string_view literal = literals[index];
     if (!accepts(literal)) throw std::invalid_argument("LiteralSet: not a literal: " + std::string(literal));
-    all.emplace_back(index, literal);
     (isWordLiteral(literal) ? words : mixed).emplace_back(index, literal);
   }
-  tables_ = std::make_unique<const Tables>(Tables{Trie(all), Trie(mixed), WordTable(words)});
+  tables_ = std::make_unique<const Tables>(Tables{Trie(mixed), WordTable(words)});
 }
 
 LiteralSet::~LiteralSet() = default;
@@ -556,39 +559,74 @@ struct LiteralSet::Walk {
     }
   }
 
-  // At an ASCII word start: the word literals by one lookup of the run, when the run is plain ASCII and
-  // ends in ASCII or at the end; the rest by walking the mixed trie. Anything else walks them all.
-  void wordStart(std::size_t begin, const Character& character) {
-    const std::size_t end = wordRunEnd(text, begin);
-    if (end - begin > kLongestWord || (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)) {
-      bounded(tables.all, begin, character);
-      return;
+  // At a word character: the word literals by lookups of the run of characters that fold to ASCII word
+  // characters from here (a word literal can only be that run, or, after undecodable bytes, a prefix
+  // of it); the rest by walking the mixed trie.
+  void wordPlace(std::size_t begin, const Character& character, bool afterUndecodable) {
+    // Mostly the run is plain ASCII and is its own key; otherwise its folding is collected.
+    char folded[kLongestWord];
+    std::size_t length = 0;
+    std::size_t end = begin;
+    if (character.codePoint < 0x80) {
+      end = wordRunEnd(text, begin);
+      length = end - begin;
+      if (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80 && length <= kLongestWord) {
+        std::memcpy(folded, text.data() + begin, length);
+      }
     }
-    for (std::uint32_t literal : tables.words.find(text.data() + begin, end - begin)) {
-      if (sink.wants(literal)) sink.hit({literal, begin, end, LiteralHitKind::wholeWord});
+    const char* key = text.data() + begin;
+    Character after{};
+    if (end < text.size()) after = characterAt(text, end);
+    if (after.length > 1 || (end == begin && after.length > 0)) {
+      key = folded;
+      while (after.length > 0 && end < text.size()) {
+        const char32_t fold = simpleFold(after.codePoint);
+        if (fold >= 0x80 || !kAsciiWord[fold]) break;
+        if (length < kLongestWord) folded[length] = static_cast<char>(fold);
+        ++length;
+        end += after.length;
+        after = end < text.size() ? characterAt(text, end) : Character{};
+      }
     }
-    if (tables.mixed.canBegin(static_cast<unsigned char>(character.codePoint))) {
-      bounded(tables.mixed, begin, character);
+    if (length <= kLongestWord) {
+      if (afterUndecodable) {
+        for (std::size_t prefix = 1; prefix <= length; ++prefix) {
+          for (std::uint32_t literal : tables.words.find(key, prefix)) {
+            if (sink.wants(literal)) sink.hit({literal, begin, begin, LiteralHitKind::undecodableBefore});
+          }
+        }
+      } else {
+        const bool atEnd = end == text.size();
+        const bool undecodable = !atEnd && after.length == 0;
+        if (atEnd || undecodable || !after.word) {
+          const LiteralHitKind kind = undecodable ? LiteralHitKind::undecodableAt : LiteralHitKind::wholeWord;
+          for (std::uint32_t literal : tables.words.find(key, length)) {
+            if (sink.wants(literal)) sink.hit({literal, begin, end, kind});
+          }
+        }
+      }
+    }
+    if (character.codePoint >= 0x80 ||
+        tables.mixed.canBegin(static_cast<unsigned char>(character.codePoint))) {
+      afterUndecodable ? leading(tables.mixed, begin, character) : bounded(tables.mixed, begin, character);
     }
   }
 
   // A place where the word class changes, or that follows bytes that do not decode.
   void place(std::size_t position, const Character& character, bool afterUndecodable) {
-    const bool ascii = character.codePoint < 0x80;
-    if (ascii && !tables.all.canBegin(static_cast<unsigned char>(character.codePoint))) return;
-    if (afterUndecodable) {
-      leading(tables.all, position, character);
-    } else if (!ascii) {
-      bounded(tables.all, position, character);
-    } else if (character.word) {
-      wordStart(position, character);
-    } else if (tables.mixed.canBegin(static_cast<unsigned char>(character.codePoint))) {
+    if (character.codePoint < 0x80) {
+      const auto byte = static_cast<unsigned char>(character.codePoint);
+      if (!tables.mixed.canBegin(byte) && !tables.words.canBegin(kAsciiFold[byte])) return;
+    }
+    if (character.word) {
+      wordPlace(position, character, afterUndecodable);
+    } else if (afterUndecodable) {
+      leading(tables.mixed, position, character);
+    } else {
       bounded(tables.mixed, position, character);
     }
   }
 };
-
-namespace {}  // namespace
 
 void LiteralSet::scan(std::string_view text, LiteralHitSink& sink) const {
   Walk walk{*tables_, text, sink, {}, {}};
