@@ -19,6 +19,8 @@ for needed in "$build/sqlxref_tests.exe" "$build/sqlxref.exe" "$e2e"; do
     exit 2
   fi
 done
+# Runs below start in other directories.
+e2e="$(cd "$(dirname "$e2e")" && pwd)/$(basename "$e2e")"
 
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
