@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs the Windows build's tests under Wine: the unit tests (sqlxref_tests.exe), then the end-to-end
-# suite, a native binary, against sqlxref.exe with Windows line ends.
+# Runs the Windows build's tests under Wine: the unit tests (sqlxref_tests.exe), in English and once
+# more with French system texts; the end-to-end suite, a native binary, against sqlxref.exe with
+# Windows line ends; and a generated tree through the native sqlxref beside that binary and sqlxref.exe,
+# whose outputs must agree but for the line ends. Exits 1 when any of them fails.
 #
 #   tests/run_windows.sh [WINDOWS_BUILD_DIR [NATIVE_E2E_BINARY]]
 #
@@ -91,6 +93,8 @@ if [[ -x $native ]] && command -v python3 >/dev/null; then
   else
     status=1
   fi
+else
+  echo "run_windows.sh: no $native or python3; the generated tree is not compared"
 fi
 
 exit $status
