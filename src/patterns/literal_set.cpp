@@ -358,29 +358,31 @@ class WordTable {
     while (capacity < 2 * literals.size()) capacity *= 2;
     slots_.resize(capacity);
     mask_ = capacity - 1;
-    std::vector<std::vector<std::uint32_t>> members;
+    std::vector<std::vector<std::uint32_t>> members;  // by group, while first holds the group
     for (const auto& [index, literal] : literals) {
-      std::string key(literal);
-      for (char& c : key) c = static_cast<char>(c | 0x20);
       const std::uint64_t hash = keyHash(literal.data(), literal.size());
       filter_[(hash >> kFilterShift) / 64] |= std::uint64_t{1} << ((hash >> kFilterShift) % 64);
       std::size_t at = hash & mask_;
-      while (slots_[at].group != 0 &&
-             !(slots_[at].hash == hash && groups_[slots_[at].group - 1].key == key)) {
+      while (slots_[at].keyLength != 0 &&
+             !(slots_[at].hash == hash && holds(slots_[at], literal.data(), literal.size()))) {
         at = (at + 1) & mask_;
       }
-      if (slots_[at].group == 0) {
-        groups_.push_back({key, 0, 0});
+      Slot& slot = slots_[at];
+      if (slot.keyLength == 0) {
+        slot = {hash, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(members.size()), 0,
+                static_cast<std::uint16_t>(literal.size())};
+        for (char c : literal) keys_.push_back(static_cast<char>(c | 0x20));
         members.emplace_back();
-        slots_[at] = {hash, static_cast<std::uint32_t>(groups_.size())};
       }
-      members[slots_[at].group - 1].push_back(index);
+      members[slot.first].push_back(index);
       canBegin_[kAsciiFold[static_cast<unsigned char>(literal.front())]] = true;
     }
-    for (std::size_t group = 0; group < groups_.size(); ++group) {
-      groups_[group].first = static_cast<std::uint32_t>(literals_.size());
-      literals_.insert(literals_.end(), members[group].begin(), members[group].end());
-      groups_[group].last = static_cast<std::uint32_t>(literals_.size());
+    for (Slot& slot : slots_) {
+      if (slot.keyLength == 0) continue;
+      const std::vector<std::uint32_t>& group = members[slot.first];
+      slot.first = static_cast<std::uint32_t>(literals_.size());
+      literals_.insert(literals_.end(), group.begin(), group.end());
+      slot.last = static_cast<std::uint32_t>(literals_.size());
     }
   }
 
@@ -391,11 +393,11 @@ class WordTable {
   std::span<const std::uint32_t> find(const char* run, std::size_t length) const {
     const std::uint64_t hash = keyHash(run, length);
     if ((filter_[(hash >> kFilterShift) / 64] >> ((hash >> kFilterShift) % 64) & 1) == 0) return {};
-    for (std::size_t at = hash & mask_; slots_[at].group != 0; at = (at + 1) & mask_) {
-      if (slots_[at].hash != hash) continue;
-      const Group& group = groups_[slots_[at].group - 1];
-      if (keyEquals(group.key, run, length))
-        return {literals_.data() + group.first, group.last - group.first};
+    for (std::size_t at = hash & mask_; slots_[at].keyLength != 0; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.hash == hash && holds(slot, run, length)) {
+        return {literals_.data() + slot.first, slot.last - slot.first};
+      }
     }
     return {};
   }
@@ -403,18 +405,22 @@ class WordTable {
  private:
   static constexpr unsigned kFilterBits = 17;
   static constexpr unsigned kFilterShift = 64 - kFilterBits;
+  // One key and its literals; everything a lookup needs but the key's bytes, which are in keys_.
   struct Slot {
     std::uint64_t hash = 0;
-    std::uint32_t group = 0;  // 1 + index in groups_; 0 is empty
+    std::uint32_t keyOffset = 0;
+    std::uint32_t first = 0, last = 0;  // in literals_
+    std::uint16_t keyLength = 0;        // 0: empty (no literal is)
   };
-  struct Group {
-    std::string key;
-    std::uint32_t first, last;  // in literals_
-  };
+
+  bool holds(const Slot& slot, const char* run, std::size_t length) const {
+    return keyEquals(std::string_view(keys_).substr(slot.keyOffset, slot.keyLength), run, length);
+  }
+
   std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>((std::size_t{1} << kFilterBits) / 64);
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
-  std::vector<Group> groups_;
+  std::string keys_;
   std::vector<std::uint32_t> literals_;
   std::array<bool, 0x80> canBegin_{};
 };
