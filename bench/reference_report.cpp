@@ -1,27 +1,28 @@
 // The report made the one-by-one way, for comparing the tool against: every name searched for in every
-// script with the pattern engine. Same lists, same order, same lines; only slower.
-//
-//   reference_report ROOT [LISTNAME]
-#include <cstdio>
+// script with the pattern engine. Same options, same lists, same order, same lines; only slower.
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "cli/options.h"
+#include "cli/run.h"
 #include "failure.h"
+#include "platform/arguments.h"
 #include "platform/streams.h"
 #include "report/report.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: reference_report ROOT [LISTNAME]\n");
-    return 2;
-  }
   try {
+    std::vector<std::string> arguments = platform::argumentVector(argc, argv);
+    bool help = false;
+    std::string rootDirectory = ".";
+    std::string listName = "filelist.txt";
+    cli::parseOptions(arguments, help, rootDirectory, listName);
     catalogue::Catalogue catalogue;
-    catalogue::collectScripts(argv[1], argc > 2 ? argv[2] : "filelist.txt", catalogue);
+    catalogue::collectScripts(rootDirectory, listName, catalogue);
     report::writeReferenceReport(report::reportSequence(catalogue));
     platform::finishOutput();
   } catch (const sqlxref::Failure& failure) {
-    platform::writeFailureReport(failure.message() + "\n");
+    platform::writeFailureReport(cli::failureReport(failure));
     return 1;
   }
   return 0;
