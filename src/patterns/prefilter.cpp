@@ -45,6 +45,10 @@ int byteFrequency(unsigned char byte) {
   return 10;
 }
 
+// A character whose members' first bytes score above this is too common to scan for alone: any lower-
+// case letter more common than b, k or v, with its upper case.
+constexpr int kCommonScore = 160;
+
 }  // namespace
 
 LiteralPrefilter::LiteralPrefilter(const std::vector<std::vector<char32_t>>& characters) {
@@ -91,6 +95,8 @@ LiteralPrefilter::LiteralPrefilter(const std::vector<std::vector<char32_t>>& cha
                    [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
   anchorCount_ = std::min<std::size_t>(candidates.size(), 2);
   for (std::size_t i = 0; i < anchorCount_; ++i) anchors_[i] = candidates[i].anchor;
+  // Even the rarest is a common letter (d, e, s, ... in either case): both from the start.
+  startWithTwoAnchors_ = anchorCount_ == 2 && candidates[0].score > kCommonScore;
   for (const Character& character : characters_) {
     std::size_t shortest = 4;
     for (std::size_t i = 0; i < character.count; ++i) {
@@ -108,7 +114,8 @@ std::size_t LiteralPrefilter::occurrenceAt(std::string_view text, std::size_t pl
     for (std::size_t i = 0; i < character.count; ++i) {
       const Encoding& member = character.members[i];
       if (text.size() - at >= member.length && bytes[at] == member.bytes[0] &&
-          std::memcmp(bytes + at + 1, member.bytes + 1, member.length - 1u) == 0) {
+          (member.length == 1 ||
+           std::equal(member.bytes + 1, member.bytes + member.length, bytes + at + 1))) {
         at += member.length;
         found = true;
         break;
@@ -121,7 +128,7 @@ std::size_t LiteralPrefilter::occurrenceAt(std::string_view text, std::size_t pl
 
 std::size_t LiteralPrefilter::find(std::string_view text, std::size_t from) const {
   if (from > text.size() || text.size() - from < minimumLength_) return std::string_view::npos;
-  return findWithOneAnchor(text, from);
+  return startWithTwoAnchors_ ? findWithTwoAnchors(text, from) : findWithOneAnchor(text, from);
 }
 
 #if defined(__SSE2__)

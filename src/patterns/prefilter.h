@@ -71,6 +71,7 @@ class LiteralPrefilter {
   std::size_t minimumLength_ = 0;
   Anchor anchors_[2];  // the rarest first
   std::size_t anchorCount_ = 0;
+  bool startWithTwoAnchors_ = false;
 };
 
 // The prefilter for a pattern whose tree begins (after an optional \b) with literal characters, the
