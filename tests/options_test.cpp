@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_report.h"
 #include "harness.h"
 
 namespace {
@@ -17,23 +18,21 @@ std::string usage() {
                       "    --l=filelist   name of listing file. Default is 'filelist.txt'."});
 }
 
-// The failure report names the kind and the source place, then the message; the place is not pinned.
 void expectFailure(const e2e::RunResult& result, const std::string& kind, const std::string& message) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "");
-  const std::string head = "sqlxref: " + kind + " failure at ";
-  const std::string tail = ": " + message + "\n";
-  EXPECT_EQ(result.out.rfind(head, 0), 0u) << result.out;
-  ASSERT_GE(result.out.size(), head.size() + tail.size()) << result.out;
-  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail) << result.out;
-  EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << "one line: " << result.out;
+  e2e::expectFailureReport(result.out, "", kind, message);
 }
 
 TEST(Usage, HelpWritesFourLinesAndNothingElse) {
   const e2e::FixtureTree tree;  // an empty directory: no list is read on this path
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--help"}, {"--HELP"}, {"--Help"}, {"--help=false"}, {"-help=0"},
-        {"plain", "--help", "-d", "x"}, {"-l", "x", "--help"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"},
+                                                    {"--HELP"},
+                                                    {"--Help"},
+                                                    {"--help=false"},
+                                                    {"-help=0"},
+                                                    {"plain", "--help", "-d", "x"},
+                                                    {"-l", "x", "--help"}}) {
     const e2e::RunResult result = runTool(arguments, tree.root());
     EXPECT_EQ(result.out, usage()) << ::testing::PrintToString(arguments);
     EXPECT_EQ(result.err, "");
@@ -64,6 +63,27 @@ TEST(Usage, OptionFailuresEndWithStatusOneAndTheReport) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     expectFailure(runTool(c.arguments, tree.root()), "usage", c.message);
   }
+}
+
+TEST(FailureReport, ARootThatIsNotUtf8FailsBeforeAnythingIsRead) {
+  if (e2e::windowsTool()) GTEST_SKIP() << "a Windows command line is UTF-16 and cannot carry the byte";
+  const e2e::FixtureTree tree;
+  expectFailure(runTool({"-d", "\xFF"}, tree.root()), "text", "Invalid UTF-8 sequence (at index 1)");
+}
+
+TEST(FailureReport, ComesAfterTheWarningsWrittenBeforeIt) {
+  // Standard output is a pipe here, so the warning waits in the stream's buffer when the run fails.
+  const e2e::FixtureTree tree;
+  tree.write("filelist.txt", "Db\n");
+  tree.write("Db/filelist.txt", "NoList\nTables\\dbo.Total(.Table.sql\n");
+  tree.makeDirectory("Db/NoList");
+  tree.write("Db/Tables/dbo.Total(.Table.sql", "select 1");
+  const e2e::RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, streamLines({"1 of 1: Db\\Tables\\dbo.Total(.Table.sql"}));
+  e2e::expectFailureReport(result.out,
+                           streamLines({"Warning: File list does not exist: '.\\Db\\NoList\\filelist.txt'"}),
+                           "pattern", "no matching ')'\nPattern with error: `\\bTotal(\\b` <--HERE-- ``");
 }
 
 }  // namespace
