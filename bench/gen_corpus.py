@@ -865,10 +865,9 @@ def write_range(args):
 # ---------------------------------------------------------------------------------------------------
 # Lists and side files
 
-def write_lists(out, dbs, styles, objs, rng):
+def write_lists(out, dbs, styles, objs):
     root = ["; databases of this build", ""]
-    for i, d in enumerate(dbs):
-        root.append(d)
+    root.extend(dbs)
     with open(os.path.join(out, "filelist.txt"), "wb") as f:
         f.write(("\r\n".join(root)).encode("utf-8"))  # last line without a line end
     nested = len(dbs) - 1 if len(dbs) > 2 else -1  # this database lists per folder
@@ -944,7 +943,7 @@ def main():
     utf16 = sum(r[1] for r in results)
     largest = max([r[2] for r in results] or [0])
 
-    write_lists(out, dbs, styles, objs, random.Random("lists/%d" % a.seed))
+    write_lists(out, dbs, styles, objs)
     names = sorted({o.name for o in objs if o.name}, key=lambda s: s.encode("utf-8"))
     with open(os.path.join(out, "names.txt"), "wb") as f:
         f.write("".join(nm + "\n" for nm in names).encode("utf-8"))
