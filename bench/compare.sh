@@ -12,8 +12,8 @@
 #   SQLXREF     the executable (default: build/release/sqlxref of this checkout)
 #   RUNS        timed runs per command (default 5); REF_RUNS for the reference (default 3)
 #   WARMUP      untimed runs before them (default 1; REF_WARMUP for the reference, default 0)
-#   REFERENCE_EXE  executable that writes the per-pair reference report for the root given as its
-#               argument (default: reference_report beside SQLXREF, built from bench/reference_report.cpp)
+#   REFERENCE_EXE  executable that writes the per-pair reference report, with the tool's options
+#               (default: reference_report beside SQLXREF, built from bench/reference_report.cpp)
 #   REF_CORPUS  corpus of at most 1,000 scripts for the reference when CORPUS is larger
 #               (default: bench/corpus1k, generated with CORPUS's seed when missing)
 #   OUT         directory for the reports, outputs and timings (default: a new temporary one)
@@ -38,12 +38,12 @@ cores=$(nproc)
 out=${OUT:-$(mktemp -d /tmp/sqlxref-compare.XXXXXX)}
 mkdir -p "$out"
 
-# The per-pair reference: the one-by-one report of bench/reference_report.cpp, which takes the root as
-# its argument. Without that binary, the tool itself with SQLXREF_REFERENCE=1 in its environment.
+# The per-pair reference: the one-by-one report of bench/reference_report.cpp, which takes the tool's
+# options. Without that binary, the tool itself with SQLXREF_REFERENCE=1 in its environment.
 # TODO: if the tool gains a hidden switch for the one-by-one report, use it here instead.
 reference_exe=${REFERENCE_EXE:-$(dirname "$exe")/reference_report}
 if [[ -x "$reference_exe" ]]; then
-  reference_cmd() { printf '%q %q' "$reference_exe" "$1"; }
+  reference_cmd() { printf '%q -d %q' "$reference_exe" "$1"; }
 else
   reference_cmd() { printf 'env SQLXREF_REFERENCE=1 %q -d %q' "$exe" "$1"; }
 fi
@@ -179,4 +179,6 @@ print("commands:")
 for label in labels:
     print("  %-13s %s" % (label, json.load(open(os.path.join(out, label + ".json")))["results"][0]["command"]))
 print("outputs and timings in", out)
+if "reference" in t and not same:
+    sys.exit("the reference report differs from sqlxref's on the same corpus")
 EOF
