@@ -40,11 +40,13 @@ wineserver --persistent
 trap 'wineserver --kill || true' EXIT
 # Creating a prefix takes from seconds to a minute or more on a busy machine.
 echo "run_windows.sh: creating the Wine prefix $WINEPREFIX"
-timeout 600 wineboot --init
+timeout 300 wineboot --init
 
+# Every step is bounded at many times its usual length (seconds), so that a hang ends as a failure
+# well inside CI's time.
 status=0
 echo "run_windows.sh: unit tests"
-timeout 900 wine "$build/sqlxref_tests.exe" || status=1
+timeout 300 wine "$build/sqlxref_tests.exe" || status=1
 
 # Once more where the system's texts hold letters beyond ASCII ("Accès refusé."), which come from
 # FormatMessageA in the ANSI code page and have to reach sqlxref as UTF-8.
@@ -52,14 +54,14 @@ locales="$build/locales"
 mkdir -p "$locales"
 if localedef -i fr_FR -f UTF-8 "$locales/fr_FR.UTF-8" >/dev/null 2>&1; then
   echo "run_windows.sh: file tests with French system texts"
-  LOCPATH="$locales" LC_ALL=fr_FR.UTF-8 timeout 300 wine "$build/sqlxref_tests.exe" --gtest_filter='WindowsFiles.*' ||
+  LOCPATH="$locales" LC_ALL=fr_FR.UTF-8 timeout 120 wine "$build/sqlxref_tests.exe" --gtest_filter='WindowsFiles.*' ||
     status=1
 else
   echo "run_windows.sh: no fr_FR locale to build (Debian package locales); system texts checked in English only"
 fi
 
 echo "run_windows.sh: end-to-end tests against $build/sqlxref.exe"
-SQLXREF_EXE="$build/sqlxref.exe" SQLXREF_RUNNER=wine SQLXREF_LINE_END=crlf timeout 1800 "$e2e" || status=1
+SQLXREF_EXE="$build/sqlxref.exe" SQLXREF_RUNNER=wine SQLXREF_LINE_END=crlf timeout 600 "$e2e" || status=1
 
 # A generated tree of a thousand scripts (UTF-16 and UTF-8 with and without a mark, non-ASCII names,
 # nested lists) through both builds: the Windows report is the native one, line for line, with CR LF.
@@ -72,9 +74,9 @@ if [[ -x $native ]] && command -v python3 >/dev/null; then
   rm -rf "$outputs"
   mkdir -p "$outputs"
   native_status=0
-  (cd "$corpus" && timeout 600 "$native" >"$outputs/native.out" 2>"$outputs/native.err") || native_status=$?
+  (cd "$corpus" && timeout 300 "$native" >"$outputs/native.out" 2>"$outputs/native.err") || native_status=$?
   windows_status=0
-  (cd "$corpus" && timeout 600 wine "$build/sqlxref.exe" >"$outputs/windows.out" 2>"$outputs/windows.err") ||
+  (cd "$corpus" && timeout 300 wine "$build/sqlxref.exe" >"$outputs/windows.out" 2>"$outputs/windows.err") ||
     windows_status=$?
   same=1
   for stream in out err; do
