@@ -576,8 +576,8 @@ struct LiteralSet::Walk {
     if (character.codePoint < 0x80) {
       end = wordRunEnd(text, begin);
       length = end - begin;
-      if (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80 && length <= kLongestWord) {
-        std::memcpy(folded, text.data() + begin, length);
+      if (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) {
+        std::memcpy(folded, text.data() + begin, std::min(length, kLongestWord));
       }
     }
     const char* key = text.data() + begin;
@@ -594,21 +594,20 @@ struct LiteralSet::Walk {
         after = end < text.size() ? characterAt(text, end) : Character{};
       }
     }
-    if (length <= kLongestWord) {
-      if (afterUndecodable) {
-        for (std::size_t prefix = 1; prefix <= length; ++prefix) {
-          for (std::uint32_t literal : tables.words.find(key, prefix)) {
-            if (sink.wants(literal)) sink.hit({literal, begin, begin, LiteralHitKind::undecodableBefore});
-          }
+    if (afterUndecodable) {
+      // Any prefix of the run is a place for its literal, however long the run goes on.
+      for (std::size_t prefix = 1; prefix <= std::min(length, kLongestWord); ++prefix) {
+        for (std::uint32_t literal : tables.words.find(key, prefix)) {
+          if (sink.wants(literal)) sink.hit({literal, begin, begin, LiteralHitKind::undecodableBefore});
         }
-      } else {
-        const bool atEnd = end == text.size();
-        const bool undecodable = !atEnd && after.length == 0;
-        if (atEnd || undecodable || !after.word) {
-          const LiteralHitKind kind = undecodable ? LiteralHitKind::undecodableAt : LiteralHitKind::wholeWord;
-          for (std::uint32_t literal : tables.words.find(key, length)) {
-            if (sink.wants(literal)) sink.hit({literal, begin, end, kind});
-          }
+      }
+    } else if (length <= kLongestWord) {
+      const bool atEnd = end == text.size();
+      const bool undecodable = !atEnd && after.length == 0;
+      if (atEnd || undecodable || !after.word) {
+        const LiteralHitKind kind = undecodable ? LiteralHitKind::undecodableAt : LiteralHitKind::wholeWord;
+        for (std::uint32_t literal : tables.words.find(key, length)) {
+          if (sink.wants(literal)) sink.hit({literal, begin, end, kind});
         }
       }
     }

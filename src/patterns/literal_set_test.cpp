@@ -100,6 +100,13 @@ TEST(LiteralSet, ReportsWholeWordsAndWhereDecodingWouldFail) {
        "\xFF"
        "ax",
        {"before 1"}},
+      // ...also at the head of a word run longer than any word literal, ASCII to its end or not.
+      {{"ab"},
+       "\xFF"
+       "ab" +
+           std::string(63, 'c'),
+       {"before 1"}},
+      {{"k"}, "\xFF" + std::string(70, 'K') + "\xE2\x84\xAA", {"before 1"}},
       // ...and after a literal only when it has a boundary before it.
       {{"ab"}, "ab\xFF xab\xFF", {"at 0/2"}},
       {{"ab"}, "ab\xC3", {"at 0/2"}},
