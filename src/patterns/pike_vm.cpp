@@ -194,19 +194,7 @@ class Machine {
   }
 
   bool accepts(Op op, const Instruction& instruction, char32_t c) const {
-    switch (op) {
-      case Op::literal:
-        for (std::uint8_t i = 0; i < instruction.literalCount; ++i) {
-          if (instruction.literal[i] == c) return true;
-        }
-        return false;
-      case Op::charClass:
-        return program_.classes[instruction.arg].contains(c);
-      case Op::anyButLineEnd:
-        return c != U'\n' && c != U'\r';
-      default:
-        return false;
-    }
+    return takesCharacter(program_, op, instruction, c);
   }
 
   // Captures are a handful of slots: a plain loop beats a call to memmove.

@@ -76,6 +76,23 @@ struct Program {
   std::size_t slotCount() const { return 2 * (static_cast<std::size_t>(groupCount) + 1); }
 };
 
+// Whether a character-taking instruction, read as op (its own, or the one it looks ahead with), takes c.
+inline bool takesCharacter(const Program& program, Op op, const Instruction& instruction, char32_t c) {
+  switch (op) {
+    case Op::literal:
+      for (std::uint8_t i = 0; i < instruction.literalCount; ++i) {
+        if (instruction.literal[i] == c) return true;
+      }
+      return false;
+    case Op::charClass:
+      return program.classes[instruction.arg].contains(c);
+    case Op::anyButLineEnd:
+      return c != U'\n' && c != U'\r';
+    default:
+      return false;
+  }
+}
+
 // Compiles a syntax tree. The parser has already bounded the size.
 std::unique_ptr<Program> compileProgram(const Syntax& syntax);
 
