@@ -1,25 +1,34 @@
 // Ordered work: jobs 0..count-1 run on a pool of threads, and their results are taken in job order. A job
 // is told which worker (0..workers-1) runs it, so that it can use working memory of that worker's own.
 //
-// At most `window` jobs are queued or running ahead of the one taken last, so memory stays bounded by the
+// At most `window` jobs are running or done ahead of the one taken last, so memory stays bounded by the
 // window times the largest result, whatever the number of jobs. A job that raises hands its failure to
-// the taker through its future: take() raises it when that job's turn comes, so the first failure in job
-// order surfaces exactly where a sequential loop would have met it. Destroying the object drops the jobs
-// not yet started and waits for the running ones.
+// the taker: take() raises it when that job's turn comes, so the first failure in job order surfaces
+// exactly where a sequential loop would have met it. Destroying the object drops the jobs not yet
+// started and waits for the running ones.
+//
+// Why no queue, futures or mutex: jobs are short (a small script is read and searched in tens of
+// microseconds), and a task, a future and a wake-up per job, or one mutex that every worker and the
+// taker fight over, made the hand-over the pace of the whole run. Here workers claim the next index with
+// a compare-and-swap and leave their results in a ring of window slots, each with its own ready flag.
+// Nobody is woken who is not asleep: the taker only when it waits on the very slot that is filled, and
+// workers that found the window full only once a quarter of it has come free, or when the taker is about
+// to wait (so that no job it needs is left unclaimed).
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
+#include <exception>
 #include <functional>
-#include <future>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
 namespace report {
 
+// Result must be default-constructible and movable.
 template <typename Result>
 class OrderedWork {
  public:
@@ -27,8 +36,11 @@ class OrderedWork {
               std::function<Result(std::size_t index, std::size_t worker)> job)
       : count_(count), job_(std::move(job)) {
     if (workers == 0) workers = 1;
-    if (window < workers) window = workers;
-    while (submitted_ < count_ && submitted_ < window) submitNext();
+    window_ = std::max(window, workers);
+    slots_ = std::make_unique<Slot[]>(window_);
+    wakeRoom_ = std::max<std::size_t>(1, window_ / 4);
+    // More threads than jobs would only wait.
+    workers = std::min(workers, count);
     threads_.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this, i] { serve(i); });
   }
@@ -37,63 +49,92 @@ class OrderedWork {
   OrderedWork& operator=(const OrderedWork&) = delete;
 
   ~OrderedWork() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      queue_.clear();
-    }
-    wake_.notify_all();
+    stopping_.store(true);
+    wakeWorkers();
     for (std::thread& thread : threads_) thread.join();
   }
 
   // Whether the next result can be taken without waiting.
-  bool nextIsReady() const {
-    return results_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  }
+  bool nextIsReady() const { return slotOf(taken_.load(std::memory_order_relaxed)).ready.load(); }
 
   // The result of the next job in order; raises what that job raised. Call at most count times.
   Result take() {
-    std::future<Result> next = std::move(results_.front());
-    results_.pop_front();
-    if (submitted_ < count_) submitNext();
-    return next.get();
+    const std::size_t index = taken_.load(std::memory_order_relaxed);
+    Slot& slot = slotOf(index);
+    if (!slot.ready.load()) {
+      // The job may not even be claimed yet, by workers asleep until more room comes free.
+      if (idle_.load() > 0) wakeWorkers();
+      slot.ready.wait(0);
+    }
+    Result result = std::move(slot.result);
+    const std::exception_ptr failure = std::move(slot.failure);
+    slot.result = Result{};
+    slot.failure = nullptr;
+    slot.ready.store(0);
+    taken_.store(index + 1);
+    if (idle_.load() > 0 && index + 1 - lastWake_ >= wakeRoom_) wakeWorkers();
+    if (failure) std::rethrow_exception(failure);
+    return result;
   }
 
  private:
-  void submitNext() {
-    std::packaged_task<Result(std::size_t)> task(
-        [this, index = submitted_](std::size_t worker) { return job_(index, worker); });
-    results_.push_back(task.get_future());
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(task));
+  struct Slot {
+    Result result{};
+    std::exception_ptr failure;
+    std::atomic<std::uint32_t> ready{0};  // 1 from the job's end until it is taken
+  };
+
+  Slot& slotOf(std::size_t index) const { return slots_[index % window_]; }
+
+  // Called by the taker and the destructor only.
+  void wakeWorkers() {
+    lastWake_ = taken_.load(std::memory_order_relaxed);
+    wake_.fetch_add(1);
+    wake_.notify_all();
+  }
+
+  // The next index for this worker, or count_ when it should stop. Sleeps while the window is full.
+  std::size_t claim() {
+    for (;;) {
+      const std::uint32_t wake = wake_.load();
+      if (stopping_.load()) return count_;
+      std::size_t next = claimed_.load();
+      while (next < count_ && next < taken_.load() + window_) {
+        if (claimed_.compare_exchange_weak(next, next + 1)) return next;
+      }
+      if (next >= count_) return count_;
+      // Counted as idle before the window is looked at again, so that a taker that frees room either
+      // is seen here or sees this worker idle (both are sequentially consistent).
+      idle_.fetch_add(1);
+      if (claimed_.load() >= taken_.load() + window_ && !stopping_.load()) wake_.wait(wake);
+      idle_.fetch_sub(1);
     }
-    wake_.notify_one();
-    ++submitted_;
   }
 
   void serve(std::size_t worker) {
-    for (;;) {
-      std::packaged_task<Result(std::size_t)> task;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        task = std::move(queue_.front());
-        queue_.pop_front();
+    for (std::size_t index = claim(); index < count_; index = claim()) {
+      Slot& slot = slotOf(index);
+      try {
+        slot.result = job_(index, worker);
+      } catch (...) {
+        slot.failure = std::current_exception();
       }
-      task(worker);
+      slot.ready.store(1);
+      slot.ready.notify_one();
     }
   }
 
   const std::size_t count_;
   const std::function<Result(std::size_t, std::size_t)> job_;
-  std::size_t submitted_ = 0;                // touched by the taker only
-  std::deque<std::future<Result>> results_;  // the taker's, in job order
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::packaged_task<Result(std::size_t)>> queue_;
-  bool stopping_ = false;
+  std::size_t window_ = 1;
+  std::size_t wakeRoom_ = 1;
+  std::unique_ptr<Slot[]> slots_;  // job i in slots_[i % window_] from its claim until it is taken
+  std::atomic<std::size_t> claimed_{0};
+  std::atomic<std::size_t> taken_{0};
+  std::atomic<std::size_t> idle_{0};    // workers asleep, or about to be, on a full window
+  std::atomic<std::uint32_t> wake_{0};  // bumped to wake them
+  std::atomic<bool> stopping_{false};
+  std::size_t lastWake_ = 0;  // the taker's: taken_ when it last woke the workers
   std::vector<std::thread> threads_;
 };
 

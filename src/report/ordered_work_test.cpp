@@ -19,6 +19,16 @@ TEST(OrderedWork, ResultsComeInJobOrderWhateverTheWorkers) {
   }
 }
 
+TEST(OrderedWork, FewerJobsThanWorkers) {
+  for (std::size_t count : {0, 1, 3}) {
+    OrderedWork<std::size_t> work(count, 8, 8, [](std::size_t i, std::size_t worker) {
+      EXPECT_LT(worker, 8u);
+      return i + 1;
+    });
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(work.take(), i + 1) << count;
+  }
+}
+
 TEST(OrderedWork, EachJobIsToldItsWorker) {
   OrderedWork<std::size_t> work(64, 3, 6, [](std::size_t, std::size_t worker) { return worker; });
   for (int i = 0; i < 64; ++i) EXPECT_LT(work.take(), 3u);

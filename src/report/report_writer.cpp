@@ -18,7 +18,9 @@
 namespace report {
 namespace {
 
-constexpr std::size_t kScriptsPerWorker = 4;
+// A result holds only the positions found (a job drops its text when its search ends), so a wide window
+// costs little memory, and it keeps every worker busy while one long script holds the writer up.
+constexpr std::size_t kScriptsPerWorker = 256;
 constexpr std::size_t kGatheredBytes = 1 << 16;
 
 struct ScriptResult {
