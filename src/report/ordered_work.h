@@ -7,10 +7,11 @@
 // exactly where a sequential loop would have met it. Destroying the object drops the jobs not yet
 // started and waits for the running ones.
 //
-// Why no queue, futures or mutex: jobs are short (a small script is read and searched in tens of
-// microseconds), and a task, a future and a wake-up per job, or one mutex that every worker and the
-// taker fight over, made the hand-over the pace of the whole run. Here workers claim the next index with
-// a compare-and-swap and leave their results in a ring of window slots, each with its own ready flag.
+// Why no queue or mutex: jobs are short (a small script is read and searched in tens of
+// microseconds), and a wake-up per job, or one mutex that every worker and the taker fight over, made
+// the hand-over the pace of the whole run. Here workers claim the next index with a compare-and-swap and
+// leave each job's future in a ring of window slots, each with its own ready flag; the job runs as a
+// packaged task on its worker, so that what it raises reaches the taker without being caught here.
 // Nobody is woken who is not asleep: the taker only when it waits on the very slot that is filled, and
 // workers that found the window full only once a quarter of it has come free, or when the taker is about
 // to wait (so that no job it needs is left unclaimed).
@@ -20,15 +21,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace report {
 
-// Result must be default-constructible and movable.
+// Result must be movable.
 template <typename Result>
 class OrderedWork {
  public:
@@ -66,21 +67,17 @@ class OrderedWork {
       if (idle_.load() > 0) wakeWorkers();
       slot.ready.wait(0);
     }
-    Result result = std::move(slot.result);
-    const std::exception_ptr failure = std::move(slot.failure);
-    slot.result = Result{};
-    slot.failure = nullptr;
+    std::future<Result> outcome = std::move(slot.outcome);
     slot.ready.store(0);
     taken_.store(index + 1);
     if (idle_.load() > 0 && index + 1 - lastWake_ >= wakeRoom_) wakeWorkers();
-    if (failure) std::rethrow_exception(failure);
-    return result;
+    return outcome.get();
   }
 
  private:
+  // The job's result, or what it raised, travels in the future of a task run on the worker.
   struct Slot {
-    Result result{};
-    std::exception_ptr failure;
+    std::future<Result> outcome;
     std::atomic<std::uint32_t> ready{0};  // 1 from the job's end until it is taken
   };
 
@@ -114,11 +111,9 @@ class OrderedWork {
   void serve(std::size_t worker) {
     for (std::size_t index = claim(); index < count_; index = claim()) {
       Slot& slot = slotOf(index);
-      try {
-        slot.result = job_(index, worker);
-      } catch (...) {
-        slot.failure = std::current_exception();
-      }
+      std::packaged_task<Result()> task([this, index, worker] { return job_(index, worker); });
+      slot.outcome = task.get_future();
+      task();
       slot.ready.store(1);
       slot.ready.notify_one();
     }
