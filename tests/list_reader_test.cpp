@@ -2,6 +2,8 @@
 // warnings and cycles.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -211,6 +213,48 @@ TEST(Catalogue, TheFirstScriptWithAKeyWins) {
        {},
        {"1 of 2: Db\\T\\dbo.A.Table.sql", "2 of 2: Db\\T\\dbo.a.Table.sql"}},
   });
+}
+
+// Long lists have their Names built ahead on other threads; what the run reads and writes must stay that
+// of reading the lines one by one: warnings in line order, the first script of a key kept, a directory
+// read where its line stands.
+TEST(Catalogue, ALongListReadsAsLineByLine) {
+  const FixtureTree tree;
+  std::string list;
+  std::vector<std::string> warnings;
+  std::vector<std::string> kept;  // report paths, in object-name order (the numbers sort as the lines)
+  for (int i = 0; i < 400; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", i);
+    const std::string name = std::string("N") + number;
+    if (i % 10 == 3) {
+      list += "Db\\T\\dbo." + name + ".Table.sql\n";
+      warnings.push_back("Warning: File does not exist: '.\\Db\\T\\dbo." + name + ".Table.sql'");
+    } else if (i % 10 == 7) {
+      // The key of the line before, from another folder: dropped.
+      const std::string before = std::string("N") + std::to_string(i - 1 + 1000).substr(1);
+      list += "Db\\U\\" + before + ".Table.sql\n";
+      tree.write("Db/U/" + before + ".Table.sql", "");
+    } else if (i == 250) {
+      list += "Sub\n;Sub\\Db\\T\\dbo.N999.Table.sql\n";
+      tree.write("Sub/filelist.txt", "Db\\T\\dbo." + name + ".Table.sql\n");
+      tree.write("Sub/Db/T/dbo." + name + ".Table.sql", "");
+      kept.push_back("Sub\\Db\\T\\dbo." + name + ".Table.sql");
+    } else {
+      list += "Db\\T\\dbo." + name + ".Table.sql\n";
+      tree.write("Db/T/dbo." + name + ".Table.sql", "");
+      kept.push_back("Db\\T\\dbo." + name + ".Table.sql");
+    }
+  }
+  tree.write("filelist.txt", list);
+  std::vector<std::string> err = warnings;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    err.push_back(std::to_string(i + 1) + " of " + std::to_string(kept.size()) + ": " + kept[i]);
+  }
+  const e2e::RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, streamLines(err));
+  EXPECT_EQ(result.status, 0);
 }
 
 TEST(Catalogue, KeysComeFromTheScriptPaths) {

@@ -1,7 +1,11 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "paths/path_rules.h"
 #include "platform/files.h"
@@ -15,6 +19,62 @@ namespace {
 // Directories are told apart by the file system's identity, not by path text, so that every spelling
 // of the same directory is caught.
 using ReadingChain = std::vector<platform::DirectoryIdentity>;
+
+// The Names of one list's lines, built ahead on other threads. Matching a path against the script path
+// pattern costs about as much as the two attribute reads of the path, and those must stay on the reading
+// thread in line order, since warnings and failures depend on them; the Names need not. A Name built
+// ahead is taken only where the reading builds one, so one for a directory or a missing path is dropped,
+// and what the building of a taken one raised (it travels in a packaged task's future) is raised at the
+// very point the reading always raised it, and never if the reading does not get there.
+class NamesAhead {
+ public:
+  explicit NamesAhead(const std::vector<std::string>& paths) : paths_(paths), slots_(paths.size()) {
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1,
+                                                      paths.size() / kPathsPerThread);
+    threads_.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { build(); });
+  }
+  NamesAhead(const NamesAhead&) = delete;
+  NamesAhead& operator=(const NamesAhead&) = delete;
+  ~NamesAhead() {
+    stopping_.store(true);
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  // The Name of paths[index], built ahead or, for a short list, here.
+  Name take(std::size_t index) {
+    if (threads_.empty()) return Name(paths_[index]);
+    Slot& slot = slots_[index];
+    slot.ready.wait(0);
+    return slot.outcome.get();
+  }
+
+ private:
+  // Fewer paths than this per thread are not worth the thread.
+  static constexpr std::size_t kPathsPerThread = 64;
+
+  struct Slot {
+    std::future<Name> outcome;
+    std::atomic<std::uint32_t> ready{0};
+  };
+
+  void build() {
+    for (std::size_t index = next_++; index < slots_.size() && !stopping_.load(); index = next_++) {
+      Slot& slot = slots_[index];
+      std::packaged_task<Name()> task([this, index] { return Name(paths_[index]); });
+      slot.outcome = task.get_future();
+      task();
+      slot.ready.store(1);
+      slot.ready.notify_one();
+    }
+  }
+
+  const std::vector<std::string>& paths_;
+  std::vector<Slot> slots_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stopping_{false};
+  std::vector<std::thread> threads_;
+};
 
 void collectFrom(std::string_view root, std::string_view listName, Catalogue& catalogue,
                  ReadingChain& chain) {
@@ -32,9 +92,14 @@ void collectFrom(std::string_view root, std::string_view listName, Catalogue& ca
   chain.push_back(directory);
 
   const std::string content = platform::readWholeFile(listPath);
+  std::vector<std::string> listedPaths;
   for (const std::string_view line : splitListLines(content)) {
     if (line.empty() || line.front() == ';') continue;
-    const std::string listedPath = paths::joinPath(root, line);
+    listedPaths.push_back(paths::joinPath(root, line));
+  }
+  NamesAhead names(listedPaths);
+  for (std::size_t index = 0; index < listedPaths.size(); ++index) {
+    const std::string& listedPath = listedPaths[index];
     if (!platform::pathExists(listedPath)) {
       platform::writeErrorLine("Warning: File does not exist: '" + listedPath + "'");
       continue;
@@ -43,7 +108,7 @@ void collectFrom(std::string_view root, std::string_view listName, Catalogue& ca
       collectFrom(listedPath, listName, catalogue, chain);
       continue;
     }
-    Name name(listedPath);
+    Name name = names.take(index);
     // The first script offered under a key stays; later ones are dropped without a word.
     std::string key = name.key();
     catalogue.try_emplace(std::move(key), std::move(name));
