@@ -358,8 +358,12 @@ class WordTable {
     while (capacity < 2 * literals.size()) capacity *= 2;
     slots_.resize(capacity);
     mask_ = capacity - 1;
-    std::vector<std::vector<std::uint32_t>> members;  // by group, while first holds the group
-    for (const auto& [index, literal] : literals) {
+    // Literals with one key form a group; its members are gathered by counting, not in a vector per
+    // group, which cost an allocation per name. While building, a slot's first holds its group.
+    std::vector<std::uint32_t> groupOf(literals.size());
+    std::vector<std::uint32_t> groupSize;
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+      const std::string_view literal = literals[i].second;
       const std::uint64_t hash = keyHash(literal.data(), literal.size());
       filter_[(hash >> kFilterShift) / 64] |= std::uint64_t{1} << ((hash >> kFilterShift) % 64);
       std::size_t at = hash & mask_;
@@ -369,21 +373,27 @@ class WordTable {
       }
       Slot& slot = slots_[at];
       if (slot.keyLength == 0) {
-        slot = {hash, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(members.size()), 0,
-                static_cast<std::uint16_t>(literal.size())};
+        slot = {hash, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(groupSize.size()),
+                0, static_cast<std::uint16_t>(literal.size())};
         for (char c : literal) keys_.push_back(static_cast<char>(c | 0x20));
-        members.emplace_back();
+        groupSize.push_back(0);
       }
-      members[slot.first].push_back(index);
+      groupOf[i] = slot.first;
+      ++groupSize[slot.first];
       canBegin_[kAsciiFold[static_cast<unsigned char>(literal.front())]] = true;
     }
+    // Groups lie in literals_ in slot order, each with its members ascending.
+    std::vector<std::uint32_t> fill(groupSize.size());
+    std::uint32_t total = 0;
     for (Slot& slot : slots_) {
       if (slot.keyLength == 0) continue;
-      const std::vector<std::uint32_t>& group = members[slot.first];
-      slot.first = static_cast<std::uint32_t>(literals_.size());
-      literals_.insert(literals_.end(), group.begin(), group.end());
-      slot.last = static_cast<std::uint32_t>(literals_.size());
+      const std::uint32_t group = slot.first;
+      fill[group] = slot.first = total;
+      total += groupSize[group];
+      slot.last = total;
     }
+    literals_.resize(total);
+    for (std::size_t i = 0; i < literals.size(); ++i) literals_[fill[groupOf[i]]++] = literals[i].first;
   }
 
   // Whether some word literal begins with this folded ASCII character.

@@ -93,14 +93,27 @@ NameSearch::NameSearch(const ReportSequence& sequence)
 
 NameSearch::NameSearch(const std::vector<std::string_view>& objectNames) : slots_(std::make_unique<Slots>()) {
   Slots& slots = *slots_;
+  // The report sequence is sorted by object name, so equal names stand together and each name is the
+  // same as the one before it or new; a map of the names (a miss per name) is needed only otherwise.
+  const bool sorted = std::is_sorted(objectNames.begin(), objectNames.end());
   std::unordered_map<std::string_view, std::size_t> slotOfName;
-  slotOfName.reserve(objectNames.size());
+  if (!sorted) slotOfName.reserve(objectNames.size());
   std::vector<std::string_view> literalTexts;
   slotOf_.reserve(objectNames.size());
   for (std::size_t position = 0; position < objectNames.size(); ++position) {
     const std::string_view name = objectNames[position];
-    const auto [entry, added] = slotOfName.try_emplace(name, slots.literalOf.size());
-    const std::size_t slot = entry->second;
+    std::size_t slot = slots.literalOf.size();
+    bool added = true;
+    if (sorted) {
+      if (position > 0 && name == objectNames[position - 1]) {
+        slot = slotOf_.back();
+        added = false;
+      }
+    } else {
+      const auto [entry, inserted] = slotOfName.try_emplace(name, slot);
+      slot = entry->second;
+      added = inserted;
+    }
     if (added) {
       if (joinsLiteralSet(name)) {
         slots.literalOf.push_back(static_cast<std::ptrdiff_t>(literalTexts.size()));
