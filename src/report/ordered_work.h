@@ -1,10 +1,10 @@
 // Ordered work: jobs 0..count-1 run on a pool of threads, and their results are taken in job order. A job
 // is told which worker (0..workers-1) runs it, so that it can use working memory of that worker's own.
 //
-// At most `window` jobs are running or done ahead of the one taken last, so memory stays bounded by the
-// window times the largest result, whatever the number of jobs. A job that raises hands its failure to
-// the taker: take() raises it when that job's turn comes, so the first failure in job order surfaces
-// exactly where a sequential loop would have met it. Destroying the object drops the jobs not yet
+// At most `window` jobs, the one taken last among them, are running or done and not yet let go, so memory
+// stays bounded by the window times the largest result, whatever the number of jobs. A job that raises hands
+// its failure to the taker: take() raises it when that job's turn comes, so the first failure in job order
+// surfaces exactly where a sequential loop would have met it. Destroying the object drops the jobs not yet
 // started and waits for the running ones.
 //
 // Why no queue or mutex: jobs are short (a small script is read and searched in tens of
@@ -56,29 +56,33 @@ class OrderedWork {
   }
 
   // Whether the next result can be taken without waiting.
-  bool nextIsReady() const { return slotOf(taken_.load(std::memory_order_relaxed)).ready.load(); }
+  bool nextIsReady() const { return slotOf(next_).ready.load(); }
 
-  // The result of the next job in order; raises what that job raised. Call at most count times.
-  Result take() {
-    const std::size_t index = taken_.load(std::memory_order_relaxed);
+  // The result of the next job in order; raises what that job raised. Call at most count times. The
+  // result stays in its slot until the next call (or the end), and a worker frees it when it reuses the
+  // slot: freed by the taker, memory that the workers' threads allocated made the taker slow.
+  const Result& take() {
+    const std::size_t index = next_;
+    if (index > 0) {
+      slotOf(index - 1).ready.store(0);
+      taken_.store(index);
+      if (idle_.load() > 0 && index - lastWake_ >= wakeRoom_) wakeWorkers();
+    }
     Slot& slot = slotOf(index);
     if (!slot.ready.load()) {
       // The job may not even be claimed yet, by workers asleep until more room comes free.
       if (idle_.load() > 0) wakeWorkers();
       slot.ready.wait(0);
     }
-    std::future<Result> outcome = std::move(slot.outcome);
-    slot.ready.store(0);
-    taken_.store(index + 1);
-    if (idle_.load() > 0 && index + 1 - lastWake_ >= wakeRoom_) wakeWorkers();
-    return outcome.get();
+    ++next_;
+    return slot.outcome.get();
   }
 
  private:
   // The job's result, or what it raised, travels in the future of a task run on the worker.
   struct Slot {
-    std::future<Result> outcome;
-    std::atomic<std::uint32_t> ready{0};  // 1 from the job's end until it is taken
+    std::shared_future<Result> outcome;
+    std::atomic<std::uint32_t> ready{0};  // 1 from the job's end until the result after it is taken
   };
 
   Slot& slotOf(std::size_t index) const { return slots_[index % window_]; }
@@ -112,7 +116,7 @@ class OrderedWork {
     for (std::size_t index = claim(); index < count_; index = claim()) {
       Slot& slot = slotOf(index);
       std::packaged_task<Result()> task([this, index, worker] { return job_(index, worker); });
-      slot.outcome = task.get_future();
+      slot.outcome = task.get_future().share();
       task();
       slot.ready.store(1);
       slot.ready.notify_one();
@@ -125,10 +129,11 @@ class OrderedWork {
   std::size_t wakeRoom_ = 1;
   std::unique_ptr<Slot[]> slots_;  // job i in slots_[i % window_] from its claim until it is taken
   std::atomic<std::size_t> claimed_{0};
-  std::atomic<std::size_t> taken_{0};
+  std::atomic<std::size_t> taken_{0};   // results released: taken, and the taker past them
   std::atomic<std::size_t> idle_{0};    // workers asleep, or about to be, on a full window
   std::atomic<std::uint32_t> wake_{0};  // bumped to wake them
   std::atomic<bool> stopping_{false};
+  std::size_t next_ = 0;      // the taker's: the next job to take
   std::size_t lastWake_ = 0;  // the taker's: taken_ when it last woke the workers
   std::vector<std::thread> threads_;
 };
