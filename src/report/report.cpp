@@ -1,6 +1,7 @@
 #include "report/report.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "platform/streams.h"
@@ -10,13 +11,40 @@
 
 namespace report {
 
+namespace {
+
+// The first eight bytes of an object name, big-endian, zero-padded. Where two prefixes differ, they order
+// as opCmp orders the names: at the first differing byte both are the names' own bytes, or the shorter
+// name has ended (a zero) where the other has a byte above zero.
+std::uint64_t namePrefix(std::string_view name) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = (prefix << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  }
+  return prefix;
+}
+
+}  // namespace
+
 ReportSequence reportSequence(const catalogue::Catalogue& catalogue) {
-  ReportSequence sequence;
-  sequence.reserve(catalogue.size());
-  for (const auto& [key, name] : catalogue) sequence.push_back(&name);
-  std::sort(sequence.begin(), sequence.end(), [](const catalogue::Name* left, const catalogue::Name* right) {
-    return left->opCmp(*right) < 0;
+  // Sorted with each name's prefix beside its pointer, so that most comparisons read no Name (a cache
+  // miss each, at tens of thousands of names). Every comparison answers as opCmp does, so the sort
+  // makes the same moves and gives the same order as sorting the pointers themselves, equal object names
+  // included.
+  struct Entry {
+    std::uint64_t prefix;
+    const catalogue::Name* name;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(catalogue.size());
+  for (const auto& [key, name] : catalogue) entries.push_back({namePrefix(name.objectName()), &name});
+  std::sort(entries.begin(), entries.end(), [](const Entry& left, const Entry& right) {
+    if (left.prefix != right.prefix) return left.prefix < right.prefix;
+    return left.name->opCmp(*right.name) < 0;
   });
+  ReportSequence sequence;
+  sequence.reserve(entries.size());
+  for (const Entry& entry : entries) sequence.push_back(entry.name);
   return sequence;
 }
 

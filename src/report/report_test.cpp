@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,29 @@ TEST(ReportSequence, KeepsEveryNameOfEqualObjectNames) {
   EXPECT_EQ(sequence[1]->objectName(), "Orders");
   EXPECT_EQ(sequence[2]->objectName(), "Orders");
   EXPECT_NE(sequence[1]->key(), sequence[2]->key());
+}
+
+// The sequence is sorted through name prefixes; its order, equal object names included, must be the one
+// that sorting the Names themselves by opCmp gives from the same catalogue.
+TEST(ReportSequence, OrdersAsSortingTheNamesByOpCmp) {
+  catalogue::Catalogue catalogue;
+  const std::string_view objects[] = {"Employee",  "EmployeePrice", "EmployeePrices", "Employe", "EmployeeP",
+                                      "Employee_", "Order",         "Order Details",  "a\0b",    "a",
+                                      "a\0",       "\xC3\x84rzte",  "\xC3\x84r",      "Zeta",    "zeta",
+                                      ""};
+  for (const std::string_view database : {"Sales", "Hr", "Finance"}) {
+    for (const std::string_view object : objects) {
+      catalogue::Name name(std::string(database) + "\\Tables\\dbo." + std::string(object) + ".Table.sql");
+      std::string key = name.key();
+      catalogue.try_emplace(std::move(key), std::move(name));
+    }
+  }
+  ReportSequence direct;
+  for (const auto& [key, name] : catalogue) direct.push_back(&name);
+  std::sort(direct.begin(), direct.end(), [](const catalogue::Name* left, const catalogue::Name* right) {
+    return left->opCmp(*right) < 0;
+  });
+  EXPECT_EQ(reportSequence(catalogue), direct);
 }
 
 TEST(ReportSequence, IsEmptyForAnEmptyCatalogue) {
