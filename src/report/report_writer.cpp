@@ -25,7 +25,7 @@ namespace {
 // A result holds only the lines of the references found (a job drops its text when its search ends), so
 // a wide window costs little memory, and it keeps every worker busy while one long script holds the
 // writer up.
-constexpr std::size_t kScriptsPerWorker = 256;
+constexpr std::size_t kScriptsPerWorker = 64;
 constexpr std::size_t kGatheredBytes = 1 << 16;
 
 void appendLine(std::string& lines, std::string_view a, std::string_view b) {
