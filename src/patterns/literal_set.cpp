@@ -644,16 +644,43 @@ struct LiteralSet::Walk {
 };
 
 void LiteralSet::scan(std::string_view text, LiteralHitSink& sink) const {
+  scan(text, 0, text.size(), sink);
+}
+
+namespace {
+
+// Every ASCII byte is a character of its own to the scan (no UTF-8 sequence holds one, and bytes that do
+// not decode are passed one at a time), so at a bound, where a byte and the one before it are ASCII, the
+// scan's state is known without reading from the start.
+bool isRangeBound(std::string_view text, std::size_t position) {
+  if (position == 0 || position == text.size()) return true;
+  return position < text.size() && static_cast<unsigned char>(text[position - 1]) < 0x80 &&
+         static_cast<unsigned char>(text[position]) < 0x80;
+}
+
+}  // namespace
+
+std::size_t LiteralSet::rangeBound(std::string_view text, std::size_t position) {
+  while (position < text.size() && !isRangeBound(text, position)) ++position;
+  return std::min(position, text.size());
+}
+
+void LiteralSet::scan(std::string_view text, std::size_t begin, std::size_t end, LiteralHitSink& sink) const {
+  if (begin > end || !isRangeBound(text, begin) || !isRangeBound(text, end)) {
+    throw std::invalid_argument("LiteralSet: a scan range must lie between range bounds");
+  }
   Walk walk{*tables_, text, sink, {}, {}};
   walk.current.reserve(16);
   walk.following.reserve(16);
-  bool previousWord = false;  // so that the start is a place exactly when the first character is a word one
+  // At the start, false, so that it is a place exactly when the first character is a word one; at a bound
+  // inside the text, the class of the ASCII character before it.
+  bool previousWord = begin > 0 && kAsciiWord[static_cast<unsigned char>(text[begin - 1])];
   bool previousUndecodable = false;
-  std::size_t position = 0;
-  while (position < text.size()) {
+  std::size_t position = begin;
+  while (position < end) {
 #if defined(__SSE2__)
     // Sixteen ASCII bytes at a time: the places are where the word mask changes.
-    if (!previousUndecodable && text.size() - position >= kBlock) {
+    if (!previousUndecodable && end - position >= kBlock) {
       if (const std::optional<std::uint32_t> word = asciiWordMask(text.data() + position)) {
         std::uint32_t changes = (*word ^ ((*word << 1) | (previousWord ? 1u : 0u))) & 0xFFFF;
         while (changes != 0) {
@@ -668,7 +695,8 @@ void LiteralSet::scan(std::string_view text, LiteralHitSink& sink) const {
       }
     }
 #endif
-    // Anything else, one character at a time, until the next block.
+    // Anything else, one character at a time, until the next block. No character runs past end, since
+    // the byte before a bound is ASCII.
     const Character character = characterAt(text, position);
     if (character.length == 0) {
       previousUndecodable = true;

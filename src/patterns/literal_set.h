@@ -61,6 +61,16 @@ class LiteralSet {
   // would raise, so that the caller decides whether that search is reached at all.
   void scan(std::string_view text, LiteralHitSink& sink) const;
 
+  // The same for the places in [begin, end) alone: the hits of the walks that begin there (they read on
+  // past end as far as they need), so that the parts of a long text can be scanned at once on several
+  // threads and give together the hits of one scan. begin and end must be range bounds
+  // (std::invalid_argument otherwise).
+  void scan(std::string_view text, std::size_t begin, std::size_t end, LiteralHitSink& sink) const;
+
+  // The first range bound at or after position (at most text.size()): 0, text.size(), and every place
+  // where a byte and the one before it are ASCII.
+  static std::size_t rangeBound(std::string_view text, std::size_t position);
+
  private:
   struct Tables;
   struct Walk;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "failure.h"
 #include "patterns/unicode.h"
@@ -286,7 +287,34 @@ TEST(LiteralSet, AgreesWithTheRuleOnRandomTextsAndLiterals) {
       ASSERT_EQ(describe(sink.hits[i]), describe(expectedHits(i, literals[i], text)))
           << "literal '" << literals[i] << "' in '" << text << "'";
     }
+    // The same text scanned in parts between random range bounds gives, part after part, the same hits.
+    RecordingSink parts(literals.size());
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+      const std::size_t end = LiteralSet::rangeBound(
+          text, begin + 1 + std::uniform_int_distribution<std::size_t>(0, text.size() / 3)(random));
+      set.scan(text, begin, end, parts);
+      begin = end;
+    }
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+      ASSERT_EQ(describe(parts.hits[i]), describe(sink.hits[i]))
+          << "in parts: literal '" << literals[i] << "' in '" << text << "'";
+    }
   }
+}
+
+TEST(LiteralSet, ScansOnlyBetweenRangeBounds) {
+  const LiteralSet set(std::vector<std::string>{"ab"});
+  RecordingSink sink(1);
+  const std::string text =
+      "x\xC3\xA9"
+      "ab ab";
+  EXPECT_EQ(LiteralSet::rangeBound(text, 0), 0u);
+  EXPECT_EQ(LiteralSet::rangeBound(text, 1), 4u);  // not where a byte or the one before is not ASCII
+  EXPECT_EQ(LiteralSet::rangeBound(text, 99), text.size());
+  EXPECT_THROW(set.scan(text, 2, text.size(), sink), std::invalid_argument);
+  EXPECT_THROW(set.scan(text, 0, 3, sink), std::invalid_argument);
+  EXPECT_THROW(set.scan(text, 5, 4, sink), std::invalid_argument);
 }
 
 }  // namespace

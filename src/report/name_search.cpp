@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "patterns/literal_set.h"
@@ -146,6 +147,19 @@ NameSearch::~NameSearch() = default;
 
 namespace {
 
+// What a literal's first hit decides.
+LiteralOutcome outcomeOf(const patterns::LiteralHit& hit) {
+  switch (hit.kind) {
+    case patterns::LiteralHitKind::wholeWord:
+      return {Decision::match, 0};
+    case patterns::LiteralHitKind::undecodableBefore:
+      return {Decision::failsBefore, hit.begin};
+    case patterns::LiteralHitKind::undecodableAt:
+      break;
+  }
+  return {Decision::failsAt, hit.end};
+}
+
 // Keeps the first hit of each literal: the place that decides its search.
 class FirstHits final : public patterns::LiteralHitSink {
  public:
@@ -155,20 +169,7 @@ class FirstHits final : public patterns::LiteralHitSink {
   bool wants(std::size_t literal) override { return outcomes_[literal].decision == Decision::open; }
 
   void hit(const patterns::LiteralHit& hit) override {
-    LiteralOutcome& outcome = outcomes_[hit.literal];
-    switch (hit.kind) {
-      case patterns::LiteralHitKind::wholeWord:
-        outcome.decision = Decision::match;
-        break;
-      case patterns::LiteralHitKind::undecodableBefore:
-        outcome.decision = Decision::failsBefore;
-        outcome.place = hit.begin;
-        break;
-      case patterns::LiteralHitKind::undecodableAt:
-        outcome.decision = Decision::failsAt;
-        outcome.place = hit.end;
-        break;
-    }
+    outcomes_[hit.literal] = outcomeOf(hit);
     decided_.push_back(hit.literal);
   }
 
@@ -176,6 +177,70 @@ class FirstHits final : public patterns::LiteralHitSink {
   std::vector<LiteralOutcome>& outcomes_;
   std::vector<std::size_t>& decided_;
 };
+
+// The same for a part of a text, in a list rather than a table by literal, which would cost a part as
+// much memory as the names.
+class PartFirstHits final : public patterns::LiteralHitSink {
+ public:
+  explicit PartFirstHits(std::size_t literals) : decided_(literals) {}
+
+  bool wants(std::size_t literal) override { return !decided_[literal]; }
+
+  void hit(const patterns::LiteralHit& hit) override {
+    decided_[hit.literal] = true;
+    hits.emplace_back(hit.literal, outcomeOf(hit));
+  }
+
+  std::vector<std::pair<std::size_t, LiteralOutcome>> hits;
+
+ private:
+  std::vector<bool> decided_;
+};
+
+// Texts this long are scanned in parts at once, on threads of their own: one script of megabytes, scanned
+// whole on one worker, was still being searched long after every other script was done.
+constexpr std::size_t kPartedAbove = std::size_t{1} << 20;
+constexpr std::size_t kPartBytes = std::size_t{1} << 18;
+// A few parts keep a long script from outlasting all the others; more would crowd the busy workers.
+constexpr std::size_t kMostParts = 4;
+
+// The first hit of each literal, as one scan of the whole text gives it: each part keeps its own first
+// hits, and a literal takes those of the first part that has one.
+void scanLiterals(const patterns::LiteralSet& literals, std::string_view text,
+                  std::vector<LiteralOutcome>& outcomes, std::vector<std::size_t>& decided) {
+  // The core count only for long texts: asking for it reads system files.
+  const std::size_t parts = text.size() <= kPartedAbove
+                                ? 1
+                                : std::min<std::size_t>({kMostParts, std::thread::hardware_concurrency(),
+                                                         text.size() / kPartBytes});
+  if (parts < 2) {
+    FirstHits sink(outcomes, decided);
+    literals.scan(text, sink);
+    return;
+  }
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t part = 1; part < parts; ++part) {
+    const std::size_t bound = patterns::LiteralSet::rangeBound(text, text.size() / parts * part);
+    if (bound > bounds.back() && bound < text.size()) bounds.push_back(bound);
+  }
+  bounds.push_back(text.size());
+  std::vector<PartFirstHits> later(bounds.size() - 2, PartFirstHits(outcomes.size()));
+  std::vector<std::thread> scanning;
+  scanning.reserve(later.size());
+  for (std::size_t i = 0; i < later.size(); ++i) {
+    scanning.emplace_back([&, i] { literals.scan(text, bounds[i + 1], bounds[i + 2], later[i]); });
+  }
+  FirstHits sink(outcomes, decided);
+  literals.scan(text, bounds[0], bounds[1], sink);
+  for (std::thread& thread : scanning) thread.join();
+  for (const PartFirstHits& part : later) {
+    for (const auto& [literal, outcome] : part.hits) {
+      if (outcomes[literal].decision != Decision::open) continue;
+      outcomes[literal] = outcome;
+      decided.push_back(literal);
+    }
+  }
+}
 
 [[noreturn]] void raiseDecodingFailure(std::string_view text, const LiteralOutcome& outcome) {
   if (outcome.decision == Decision::failsBefore) {
@@ -198,8 +263,7 @@ void NameSearch::forEachReference(std::string_view text, Scratch& scratch,
   for (std::size_t literal : state.decided) state.outcomes[literal] = {};
   state.decided.clear();
 
-  FirstHits sink(state.outcomes, state.decided);
-  slots.literals->scan(text, sink);
+  scanLiterals(*slots.literals, text, state.outcomes, state.decided);
 
   state.visits.assign(slots.enginePositions.begin(), slots.enginePositions.end());
   for (std::size_t literal : state.decided) {

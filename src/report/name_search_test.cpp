@@ -279,3 +279,57 @@ TEST(NameSearch, AgreesWithThePerPairSearchOnRandomNamesAndTexts) {
 
 }  // namespace
 }  // namespace report
+
+namespace report {
+namespace {
+
+// A text of more than a megabyte is scanned in parts at once; the outcomes stay the per-pair search's
+// when a name first occurs, or first meets bytes that do not decode, in any part, or not at all.
+TEST(NameSearch, AgreesWithThePerPairSearchOnALongText) {
+  const std::vector<std::string> names = {"Id",
+                                          "Orders",
+                                          "hr.Employees",
+                                          "Gr\xC3\xB6\xC3\x9F"
+                                          "e",
+                                          "k",
+                                          "Order Details",
+                                          "Status",
+                                          "x.y",
+                                          "Price(USD)",
+                                          "Total%"};
+  const std::vector<std::string> filler = {"select a_b, c from t1 where d = 2;\r\n",
+                                           "-- note: \xC3\xA9t\xC3\xA9\n",
+                                           "  insert into t2 values (1, 'x');\r\n", "/* \xE2\x84\xAA */ "};
+  constexpr std::size_t kLength = 3 << 19;
+  std::mt19937 random(11);
+  for (int round = 0; round < 6; ++round) {
+    // Each name occurs only from an offset of its own on, some right after bytes that do not decode.
+    std::vector<std::size_t> from;
+    for (std::size_t i = 0; i < names.size(); ++i) from.push_back(random() % (kLength + kLength / 4));
+    std::string text;
+    while (text.size() < kLength) {
+      const std::size_t i = random() % names.size();
+      if (random() % 50 == 0 && text.size() >= from[i]) {
+        text += round % 2 == 1 && random() % 4 == 0 ? "\xFF" : " ";
+        text += names[i];
+        text += ' ';
+      } else {
+        text += pick(random, filler);
+      }
+    }
+    std::vector<std::string> remaining = names;
+    while (true) {
+      const NameSearch search(views(remaining));
+      NameSearch::Scratch scratch;
+      std::size_t failing = 0;
+      const SearchOutcome expected = perPair(remaining, text, &failing);
+      ASSERT_EQ(onePass(search, scratch, text), expected) << "round " << round;
+      if (expected.failure.empty()) break;
+      const std::string name = remaining[failing];
+      std::erase(remaining, name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace report
