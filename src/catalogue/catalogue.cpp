@@ -28,9 +28,17 @@ using ReadingChain = std::vector<platform::DirectoryIdentity>;
 // very point the reading always raised it, and never if the reading does not get there.
 class NamesAhead {
  public:
-  explicit NamesAhead(const std::vector<std::string>& paths) : paths_(paths), slots_(paths.size()) {
+  explicit NamesAhead(const std::vector<std::string>& paths) : paths_(paths) {
     const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1,
                                                       paths.size() / kPathsPerThread);
+    if (threads == 0) return;
+    // The futures exist before any thread starts, so that the reading thread can wait on them.
+    tasks_.reserve(paths.size());
+    outcomes_.reserve(paths.size());
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+      tasks_.emplace_back([this, index] { return Name(paths_[index]); });
+      outcomes_.push_back(tasks_.back().get_future());
+    }
     threads_.reserve(threads);
     for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { build(); });
   }
@@ -44,33 +52,21 @@ class NamesAhead {
   // The Name of paths[index], built ahead or, for a short list, here.
   Name take(std::size_t index) {
     if (threads_.empty()) return Name(paths_[index]);
-    Slot& slot = slots_[index];
-    slot.ready.wait(0);
-    return slot.outcome.get();
+    return outcomes_[index].get();
   }
 
  private:
   // Fewer paths than this per thread are not worth the thread.
   static constexpr std::size_t kPathsPerThread = 64;
 
-  struct Slot {
-    std::future<Name> outcome;
-    std::atomic<std::uint32_t> ready{0};
-  };
-
   void build() {
-    for (std::size_t index = next_++; index < slots_.size() && !stopping_.load(); index = next_++) {
-      Slot& slot = slots_[index];
-      std::packaged_task<Name()> task([this, index] { return Name(paths_[index]); });
-      slot.outcome = task.get_future();
-      task();
-      slot.ready.store(1);
-      slot.ready.notify_one();
-    }
+    for (std::size_t index = next_++; index < tasks_.size() && !stopping_.load(); index = next_++)
+      tasks_[index]();
   }
 
   const std::vector<std::string>& paths_;
-  std::vector<Slot> slots_;
+  std::vector<std::packaged_task<Name()>> tasks_;
+  std::vector<std::future<Name>> outcomes_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stopping_{false};
   std::vector<std::thread> threads_;

@@ -19,15 +19,47 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace report {
+
+// Sleeping until an atomic leaves a value, and waking the sleepers, with a mutex and a condition variable
+// that only sleepers and those who wake them take. Not std::atomic::wait: in mingw-w64's GCC 12 its
+// notify can fall between a waiter's last look and its sleep, and that waiter then sleeps for ever.
+class Wakeup {
+ public:
+  template <typename T>
+  void waitWhile(const std::atomic<T>& value, std::type_identity_t<T> old) {
+    if (value.load() != old) return;
+    std::unique_lock lock(mutex_);
+    // Counted before the look under the lock, so that a waker that stored the new value after that look
+    // sees a sleeper, and takes the lock, which this thread gives up only inside wait.
+    sleepers_.fetch_add(1);
+    wake_.wait(lock, [&] { return value.load() != old; });
+    sleepers_.fetch_sub(1);
+  }
+
+  // After the store that sleepers wait for.
+  void wakeAll() {
+    if (sleepers_.load() == 0) return;
+    { const std::lock_guard lock(mutex_); }
+    wake_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::atomic<std::size_t> sleepers_{0};
+};
 
 // Result must be movable.
 template <typename Result>
@@ -72,7 +104,7 @@ class OrderedWork {
     if (!slot.ready.load()) {
       // The job may not even be claimed yet, by workers asleep until more room comes free.
       if (idle_.load() > 0) wakeWorkers();
-      slot.ready.wait(0);
+      takerWakeup_.waitWhile(slot.ready, 0);
     }
     ++next_;
     return slot.outcome.get();
@@ -91,7 +123,7 @@ class OrderedWork {
   void wakeWorkers() {
     lastWake_ = taken_.load(std::memory_order_relaxed);
     wake_.fetch_add(1);
-    wake_.notify_all();
+    workerWakeup_.wakeAll();
   }
 
   // The next index for this worker, or count_ when it should stop. Sleeps while the window is full.
@@ -107,7 +139,8 @@ class OrderedWork {
       // Counted as idle before the window is looked at again, so that a taker that frees room either
       // is seen here or sees this worker idle (both are sequentially consistent).
       idle_.fetch_add(1);
-      if (claimed_.load() >= taken_.load() + window_ && !stopping_.load()) wake_.wait(wake);
+      if (claimed_.load() >= taken_.load() + window_ && !stopping_.load())
+        workerWakeup_.waitWhile(wake_, wake);
       idle_.fetch_sub(1);
     }
   }
@@ -119,7 +152,7 @@ class OrderedWork {
       slot.outcome = task.get_future().share();
       task();
       slot.ready.store(1);
-      slot.ready.notify_one();
+      takerWakeup_.wakeAll();
     }
   }
 
@@ -132,6 +165,7 @@ class OrderedWork {
   std::atomic<std::size_t> taken_{0};   // results released: taken, and the taker past them
   std::atomic<std::size_t> idle_{0};    // workers asleep, or about to be, on a full window
   std::atomic<std::uint32_t> wake_{0};  // bumped to wake them
+  Wakeup workerWakeup_, takerWakeup_;
   std::atomic<bool> stopping_{false};
   std::size_t next_ = 0;      // the taker's: the next job to take
   std::size_t lastWake_ = 0;  // the taker's: taken_ when it last woke the workers
