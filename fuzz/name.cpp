@@ -1,8 +1,8 @@
-// A Name from any path a list line can hold: any bytes but the line ends LF, CR and FF. Its path is the normalized path; it fails exactly when that path is not
-// valid UTF-8 (the script path pattern reads every character of it); otherwise its key is database ~
-// type ~ object, the three parts are all empty or all set, and they are the captures 1, 5 and 4 that
-// the test-only backtracker finds for the script path pattern, wherever the backtracker finishes within
-// its budget.
+// A Name from any path a list line can hold: any bytes but the line ends LF, CR and FF. Its path is the
+// normalized path; it fails exactly when that path is not valid UTF-8 (the script path pattern reads every
+// character of it); otherwise its key is database ~ type ~ object, the three parts are all empty or all set,
+// and they are the captures 1, 5 and 4 that the test-only backtracker finds for the script path pattern,
+// wherever the backtracker finishes within its budget.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,15 +34,6 @@ void check(bool holds, const char* what, std::string_view path) {
   std::abort();
 }
 
-bool isValidUtf8(std::string_view text) {
-  try {
-    patterns::validateUtf8(text);
-    return true;
-  } catch (const sqlxref::MalformedTextError&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -51,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the bytes behind it would not all be read.
   if (listed.find_first_of("\n\r\xFF") != std::string_view::npos) return 0;
   const std::string normalized = paths::normalizePath(listed);
-  const bool valid = isValidUtf8(normalized);
+  const bool valid = patterns::isValidUtf8(normalized);
   std::optional<catalogue::Name> name;
   try {
     name.emplace(listed);

@@ -17,53 +17,16 @@
 #include "patterns/pattern.h"
 #include "report/name_search.h"
 #include "report/report.h"
+#include "report/testing/search_outcomes.h"
 
 namespace {
 
 constexpr std::size_t kMaxNames = 64;
 
-struct Outcome {
-  std::vector<std::size_t> found;
-  std::string failure;  // kind and message; empty when the search went through
-  bool operator==(const Outcome&) const = default;
-};
-
-std::string describe(const Outcome& outcome) {
-  std::string text = "found";
-  for (const std::size_t position : outcome.found) text += " " + std::to_string(position);
-  if (!outcome.failure.empty()) text += "; fails: " + outcome.failure;
-  return text;
-}
-
-std::string describeFailure(const sqlxref::Failure& failure) {
-  return std::string(failure.kind()) + ": " + failure.message();
-}
-
-Outcome perPair(const std::vector<std::string_view>& names, std::string_view text) {
-  Outcome outcome;
-  try {
-    for (std::size_t position = 0; position < names.size(); ++position) {
-      const patterns::Pattern pattern =
-          patterns::compilePattern(report::referencePattern(names[position]), "i");
-      if (patterns::findFirst(pattern, text)) outcome.found.push_back(position);
-    }
-  } catch (const sqlxref::Failure& failure) {
-    outcome.failure = describeFailure(failure);
-  }
-  return outcome;
-}
-
-Outcome onePass(const report::NameSearch& search, report::NameSearch::Scratch& scratch,
-                std::string_view text) {
-  Outcome outcome;
-  try {
-    search.forEachReference(text, scratch,
-                            [&outcome](std::size_t position) { outcome.found.push_back(position); });
-  } catch (const sqlxref::Failure& failure) {
-    outcome.failure = describeFailure(failure);
-  }
-  return outcome;
-}
+using report::testing::describe;
+using report::testing::onePass;
+using report::testing::perPair;
+using Outcome = report::testing::SearchOutcome;
 
 void check(const Outcome& got, const Outcome& expected, const char* what) {
   if (got == expected) return;

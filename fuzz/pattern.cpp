@@ -60,15 +60,6 @@ bool endsWithLocationLine(std::string_view message, std::string_view pattern) {
   return false;
 }
 
-bool isValidUtf8(std::string_view text) {
-  try {
-    patterns::validateUtf8(text);
-    return true;
-  } catch (const sqlxref::MalformedTextError&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -115,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string got = outcome([&] { return describe(patterns::findFirst(*compiled, subject), subject); });
-  if (isValidUtf8(subject) || reference) {
+  if (patterns::isValidUtf8(subject) || reference) {
     if (got != expected) fail("findFirst differs from the backtracker", pattern, subject, got, expected);
     return 0;
   }

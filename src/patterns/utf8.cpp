@@ -108,6 +108,15 @@ DecodedCharacter decodeBackward(std::string_view text, std::size_t position) {
   return character;
 }
 
+bool isValidUtf8(std::string_view text) {
+  for (std::size_t position = 0; position < text.size();) {
+    const std::optional<DecodedCharacter> character = tryDecodeForward(text, position);
+    if (!character) return false;
+    position += character->length;
+  }
+  return true;
+}
+
 void validateUtf8(std::string_view text) {
   for (std::size_t position = 0; position < text.size();) {
     position += decodeForward(text, position).length;

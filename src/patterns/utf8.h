@@ -30,6 +30,9 @@ std::optional<DecodedCharacter> tryDecodeForward(std::string_view text, std::siz
 // and the failures of decodeForward.
 DecodedCharacter decodeBackward(std::string_view text, std::size_t position);
 
+// Whether every character of text decodes; never raises.
+bool isValidUtf8(std::string_view text);
+
 // Raises as decodeForward does at the first malformed character of text.
 void validateUtf8(std::string_view text);
 

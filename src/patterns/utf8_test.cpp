@@ -160,5 +160,29 @@ TEST(Utf8, EncodesWhatItDecodes) {
   }
 }
 
+TEST(Utf8Validity, AgreesWithTheRaisingValidator) {
+  const std::string_view texts[] = {"",
+                                    "plain",
+                                    "Gr\xC3\xB6\xC3\x9F"
+                                    "e",
+                                    "\xF0\x9F\x98\x80",
+                                    "\xFF",
+                                    "a\xC3",
+                                    "\xC0\x80",
+                                    "\xED\xA0\x80",
+                                    "\xF4\x90\x80\x80",
+                                    "ok\x80",
+                                    std::string_view("a\0b", 3)};
+  for (std::string_view text : texts) {
+    bool raises = false;
+    try {
+      validateUtf8(text);
+    } catch (const sqlxref::MalformedTextError&) {
+      raises = true;
+    }
+    EXPECT_EQ(isValidUtf8(text), !raises) << ::testing::PrintToString(std::string(text));
+  }
+}
+
 }  // namespace
 }  // namespace patterns

@@ -16,58 +16,14 @@
 #include "patterns/pattern.h"
 #include "patterns/unicode.h"
 #include "patterns/utf8.h"
+#include "report/testing/search_outcomes.h"
 
 namespace report {
 namespace {
 
-// What a search of a whole sequence gives: the positions found, in the order they were reported, and
-// the failure that ended it, as kind and message.
-struct SearchOutcome {
-  std::vector<std::size_t> found;
-  std::string failure;  // empty when the search went through
-
-  bool operator==(const SearchOutcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const SearchOutcome& outcome) {
-  out << "found";
-  for (std::size_t position : outcome.found) out << ' ' << position;
-  if (!outcome.failure.empty()) out << "; fails: " << outcome.failure;
-  return out;
-}
-
-std::string describeFailure(const sqlxref::Failure& failure) {
-  return std::string(failure.kind()) + ": " + failure.message();
-}
-
-// The per-pair search: every name compiled as \bName\b with "i" and searched with findFirst, in order.
-// failing, when given, receives the position that failed.
-SearchOutcome perPair(const std::vector<std::string>& names, std::string_view text,
-                      std::size_t* failing = nullptr) {
-  SearchOutcome outcome;
-  std::size_t position = 0;
-  try {
-    for (; position < names.size(); ++position) {
-      const patterns::Pattern pattern = patterns::compilePattern(referencePattern(names[position]), "i");
-      if (patterns::findFirst(pattern, text)) outcome.found.push_back(position);
-    }
-  } catch (const sqlxref::Failure& failure) {
-    outcome.failure = describeFailure(failure);
-    if (failing != nullptr) *failing = position;
-  }
-  return outcome;
-}
-
-SearchOutcome onePass(const NameSearch& search, NameSearch::Scratch& scratch, std::string_view text) {
-  SearchOutcome outcome;
-  try {
-    search.forEachReference(text, scratch,
-                            [&outcome](std::size_t position) { outcome.found.push_back(position); });
-  } catch (const sqlxref::Failure& failure) {
-    outcome.failure = describeFailure(failure);
-  }
-  return outcome;
-}
+using testing::onePass;
+using testing::perPair;
+using testing::SearchOutcome;
 
 std::vector<std::string_view> views(const std::vector<std::string>& names) {
   return {names.begin(), names.end()};
