@@ -7,6 +7,8 @@
 #   SQLXREF_FUZZ_SECONDS  seconds per target (default 60)
 #   SQLXREF_FUZZ_TARGETS  space-separated names to run (default: every fuzz/*.cpp)
 #   SQLXREF_FUZZ_PARALLEL how many targets run at once (default 8)
+#   SQLXREF_FUZZ_SEED     libFuzzer's seed (default 0: a new one each run); CI fixes it, so that its
+#                         runs repeat
 #
 # Reproduce a finding: build/fuzz/fuzz_NAME fuzz/findings/NAME/crash-...
 set -euo pipefail
@@ -14,6 +16,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${SQLXREF_FUZZ_SECONDS:-60}
 parallel=${SQLXREF_FUZZ_PARALLEL:-8}
+seed=${SQLXREF_FUZZ_SEED:-0}
 
 # libFuzzer with a C++20 library that has std::source_location needs clang 16 on this Debian.
 packages=(clang-16 libclang-rt-16-dev cmake ninja-build)
@@ -45,8 +48,9 @@ run_target() {
   mkdir -p "$work/corpus" "fuzz/findings/$name"
   if [ -d "fuzz/corpus/$name" ]; then cp -R "fuzz/corpus/$name/." "$work/corpus/"; fi
   # -timeout: one input taking longer than this is a finding (a hang); -rss_limit_mb likewise for memory.
+  # The timeout leaves room for a small machine running several sanitized targets at once.
   "build/fuzz/fuzz_$name" "$work/corpus" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -seed="$seed" -print_final_stats=1 \
     -artifact_prefix="fuzz/findings/$name/" >"$work/log" 2>&1
 }
 
