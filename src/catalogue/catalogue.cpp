@@ -4,6 +4,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,15 +21,30 @@ namespace {
 // of the same directory is caught.
 using ReadingChain = std::vector<platform::DirectoryIdentity>;
 
-// The Names of one list's lines, built ahead on other threads. Matching a path against the script path
-// pattern costs about as much as the two attribute reads of the path, and those must stay on the reading
-// thread in line order, since warnings and failures depend on them; the Names need not. A Name built
-// ahead is taken only where the reading builds one, so one for a directory or a missing path is dropped,
-// and what the building of a taken one raised (it travels in a packaged task's future) is raised at the
-// very point the reading always raised it, and never if the reading does not get there.
-class NamesAhead {
+// What a listed path turned out to be: missing, a directory (whose list is read next), or a script with
+// its Name.
+struct ListedEntry {
+  enum class Kind { missing, directory, script } kind = Kind::missing;
+  std::optional<Name> name;
+};
+
+// Tests a listed path as the reading always has: exists, then is a directory, then its Name. Raises what
+// these raise, in that order.
+ListedEntry examine(const std::string& path) {
+  if (!platform::pathExists(path)) return {ListedEntry::Kind::missing, std::nullopt};
+  if (platform::isDirectory(path)) return {ListedEntry::Kind::directory, std::nullopt};
+  return {ListedEntry::Kind::script, Name(path)};
+}
+
+// The entries of one list's lines, examined ahead on other threads: the attribute reads and matching a
+// path against the script path pattern take most of the time of reading a long list. The reading
+// thread still takes the entries in line order and does everything that shows (warnings, the lists of
+// directories, the catalogue), and what examining an entry raised travels in a packaged task's future
+// to be raised at the very point where the reading reaches that line, and never if it does not get
+// there. Reads done ahead for lines that a failure keeps the reading from reaching change nothing.
+class EntriesAhead {
  public:
-  explicit NamesAhead(const std::vector<std::string>& paths) : paths_(paths) {
+  explicit EntriesAhead(const std::vector<std::string>& paths) : paths_(paths) {
     const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1,
                                                       paths.size() / kPathsPerThread);
     if (threads == 0) return;
@@ -36,22 +52,22 @@ class NamesAhead {
     tasks_.reserve(paths.size());
     outcomes_.reserve(paths.size());
     for (std::size_t index = 0; index < paths.size(); ++index) {
-      tasks_.emplace_back([this, index] { return Name(paths_[index]); });
+      tasks_.emplace_back([this, index] { return examine(paths_[index]); });
       outcomes_.push_back(tasks_.back().get_future());
     }
     threads_.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { build(); });
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
   }
-  NamesAhead(const NamesAhead&) = delete;
-  NamesAhead& operator=(const NamesAhead&) = delete;
-  ~NamesAhead() {
+  EntriesAhead(const EntriesAhead&) = delete;
+  EntriesAhead& operator=(const EntriesAhead&) = delete;
+  ~EntriesAhead() {
     stopping_.store(true);
     for (std::thread& thread : threads_) thread.join();
   }
 
-  // The Name of paths[index], built ahead or, for a short list, here.
-  Name take(std::size_t index) {
-    if (threads_.empty()) return Name(paths_[index]);
+  // The entry of paths[index], examined ahead or, for a short list, here.
+  ListedEntry take(std::size_t index) {
+    if (threads_.empty()) return examine(paths_[index]);
     return outcomes_[index].get();
   }
 
@@ -59,14 +75,14 @@ class NamesAhead {
   // Fewer paths than this per thread are not worth the thread.
   static constexpr std::size_t kPathsPerThread = 64;
 
-  void build() {
+  void work() {
     for (std::size_t index = next_++; index < tasks_.size() && !stopping_.load(); index = next_++)
       tasks_[index]();
   }
 
   const std::vector<std::string>& paths_;
-  std::vector<std::packaged_task<Name()>> tasks_;
-  std::vector<std::future<Name>> outcomes_;
+  std::vector<std::packaged_task<ListedEntry()>> tasks_;
+  std::vector<std::future<ListedEntry>> outcomes_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stopping_{false};
   std::vector<std::thread> threads_;
@@ -93,21 +109,21 @@ void collectFrom(std::string_view root, std::string_view listName, Catalogue& ca
     if (line.empty() || line.front() == ';') continue;
     listedPaths.push_back(paths::joinPath(root, line));
   }
-  NamesAhead names(listedPaths);
+  EntriesAhead entries(listedPaths);
   for (std::size_t index = 0; index < listedPaths.size(); ++index) {
     const std::string& listedPath = listedPaths[index];
-    if (!platform::pathExists(listedPath)) {
+    ListedEntry entry = entries.take(index);
+    if (entry.kind == ListedEntry::Kind::missing) {
       platform::writeErrorLine("Warning: File does not exist: '" + listedPath + "'");
       continue;
     }
-    if (platform::isDirectory(listedPath)) {
+    if (entry.kind == ListedEntry::Kind::directory) {
       collectFrom(listedPath, listName, catalogue, chain);
       continue;
     }
-    Name name = names.take(index);
     // The first script offered under a key stays; later ones are dropped without a word.
-    std::string key = name.key();
-    catalogue.try_emplace(std::move(key), std::move(name));
+    std::string key = entry.name->key();
+    catalogue.try_emplace(std::move(key), std::move(*entry.name));
   }
 
   chain.pop_back();
