@@ -32,6 +32,19 @@ void writeTree(const FixtureTree& tree, const std::string& ordersBytes) {
   tree.write("Db/T/dbo.Caf\xC3\xA9.Table.sql", "x");
 }
 
+// Runs the tool on the two-script tree whose Orders script holds ordersBytes; expectedErr receives what
+// standard error must hold when the Orders script's own lines are orderLines.
+e2e::RunResult runOnOrders(const std::string& ordersBytes, const std::vector<std::string>& orderLines,
+                           std::string& expectedErr) {
+  const FixtureTree tree;
+  writeTree(tree, ordersBytes);
+  std::vector<std::string> lines = cafeLines;
+  lines.push_back(ordersProgress);
+  lines.insert(lines.end(), orderLines.begin(), orderLines.end());
+  expectedErr = streamLines(lines);
+  return runTool({}, tree.root());
+}
+
 // The UTF-16LE mark, then the units low byte first.
 std::string utf16le(std::u16string_view units) {
   std::string bytes = "\xFF\xFE";
@@ -64,13 +77,9 @@ TEST(ScriptText, EncodingsAreTakenAsTheMarkSays) {
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const FixtureTree tree;
-    writeTree(tree, c.bytes);
-    const e2e::RunResult result = runTool({}, tree.root());
-    std::vector<std::string> lines = cafeLines;
-    lines.push_back(ordersProgress);
-    lines.insert(lines.end(), c.orderLines.begin(), c.orderLines.end());
-    EXPECT_EQ(result.err, streamLines(lines));
+    std::string expectedErr;
+    const e2e::RunResult result = runOnOrders(c.bytes, c.orderLines, expectedErr);
+    EXPECT_EQ(result.err, expectedErr);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.status, 0);
   }
@@ -114,13 +123,9 @@ TEST(ScriptText, TextThatCannotBeTakenEndsTheRunAtItsScript) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const FixtureTree tree;
-    writeTree(tree, c.bytes);
-    const e2e::RunResult result = runTool({}, tree.root());
-    std::vector<std::string> lines = cafeLines;
-    lines.push_back(ordersProgress);
-    lines.insert(lines.end(), c.orderLines.begin(), c.orderLines.end());
-    EXPECT_EQ(result.err, streamLines(lines));
+    std::string expectedErr;
+    const e2e::RunResult result = runOnOrders(c.bytes, c.orderLines, expectedErr);
+    EXPECT_EQ(result.err, expectedErr);
     e2e::expectFailureReport(result.out, "", "text", c.message, c.match);
     EXPECT_EQ(result.status, 1);
   }
