@@ -47,4 +47,9 @@ void writeErrorLines(std::string_view lines) {
   writeAndFlushError(lines, false);
 }
 
+void writeLastDiagnostic(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace platform

@@ -26,6 +26,9 @@ void writeErrorLine(std::string_view text);
 // flushes; it fails as writeErrorLine does.
 void writeErrorLines(std::string_view lines);
 
+// Writes text to standard error and flushes, ignoring failure: for a last report that must not raise.
+void writeLastDiagnostic(std::string_view text);
+
 // Flushes what standard output still buffers, ignoring failure, then writes the report straight to the
 // standard output handle with LF line ends. Never raises.
 void writeFailureReport(std::string_view report);
