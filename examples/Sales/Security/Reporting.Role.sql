@@ -1,0 +1,4 @@
+CREATE ROLE Reporting AUTHORIZATION dbo;
+GO
+GRANT SELECT ON SCHEMA::Reporting TO Reporting;
+GO

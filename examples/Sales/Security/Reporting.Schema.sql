@@ -1,0 +1,2 @@
+CREATE SCHEMA Reporting AUTHORIZATION dbo;
+GO
