@@ -25,8 +25,8 @@ bool windowsLineEnds() {
 }
 
 std::string executable() {
-  std::string exe = environment("SQLXREF_EXE");
-  if (exe.empty()) throw std::runtime_error("SQLXREF_EXE is not set");
+  std::string exe = environment(E2E_TOOL_VARIABLE);
+  if (exe.empty()) throw std::runtime_error(E2E_TOOL_VARIABLE " is not set");
   return exe;
 }
 

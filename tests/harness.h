@@ -1,6 +1,7 @@
 // End-to-end harness: fixture trees in a temporary directory and runs of the real executable.
 //
-// The executable comes from SQLXREF_EXE; SQLXREF_RUNNER, when set, is a launcher put before it (such as
+// The executable comes from the environment variable E2E_TOOL_VARIABLE names (SQLXREF_EXE, or SQLXDEPS_EXE
+// for sqlxdeps' suite); SQLXREF_RUNNER, when set, is a launcher put before it (such as
 // wine for the Windows build), and SQLXREF_LINE_END=crlf says that the streams end lines with CR LF.
 #pragma once
 
@@ -8,6 +9,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifndef E2E_TOOL_VARIABLE
+#define E2E_TOOL_VARIABLE "SQLXREF_EXE"
+#endif
 
 namespace e2e {
 
