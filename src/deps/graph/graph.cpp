@@ -27,16 +27,24 @@ std::vector<EdgeIndex> offsets(std::size_t nodeCount, std::size_t itemCount, Key
   return start;
 }
 
+// Two stable counting passes, by target and then by source, sort the edges by (from, to) in linear time.
+std::vector<Edge> sortedEdges(std::size_t nodeCount, const std::vector<Edge>& edges) {
+  std::vector<Edge> byTarget(edges.size()), sorted(edges.size());
+  std::vector<EdgeIndex> next = offsets(nodeCount, edges.size(), [&](std::size_t e) { return edges[e].to; });
+  for (const Edge& edge : edges) byTarget[next[edge.to]++] = edge;
+  next = offsets(nodeCount, edges.size(), [&](std::size_t e) { return byTarget[e].from; });
+  for (const Edge& edge : byTarget) sorted[next[edge.from]++] = edge;
+  return sorted;
+}
+
 std::vector<Edge> mergedEdges(std::size_t nodeCount, std::vector<Edge> edges) {
   for (const Edge& edge : edges) {
     if (edge.from >= nodeCount || edge.to >= nodeCount) throw std::logic_error("edge names no node");
   }
   std::erase_if(edges, [](const Edge& edge) { return edge.from == edge.to; });
-  std::sort(edges.begin(), edges.end(),
-            [](const Edge& a, const Edge& b) { return std::tie(a.from, a.to) < std::tie(b.from, b.to); });
   std::vector<Edge> merged;
   merged.reserve(edges.size());
-  for (const Edge& edge : edges) {
+  for (const Edge& edge : sortedEdges(nodeCount, edges)) {
     if (!merged.empty() && merged.back().from == edge.from && merged.back().to == edge.to) {
       for (std::size_t c = 0; c < edge.counts.byContext.size(); ++c) {
         merged.back().counts.byContext[c] += edge.counts.byContext[c];
@@ -72,13 +80,13 @@ Graph buildGraph(std::vector<Node> nodes, std::vector<Edge> edges) {
   std::vector<EdgeIndex> next(graph.inStart.begin(), graph.inStart.end() - 1);
   for (EdgeIndex e = 0; e < m; ++e) graph.inEdges[next[graph.edges[e].to]++] = e;
 
-  std::vector<NodeIndex> byKey(n);
-  std::iota(byKey.begin(), byKey.end(), NodeIndex{0});
-  std::sort(byKey.begin(), byKey.end(), [&](NodeIndex a, NodeIndex b) {
+  graph.byKey.resize(n);
+  std::iota(graph.byKey.begin(), graph.byKey.end(), NodeIndex{0});
+  std::sort(graph.byKey.begin(), graph.byKey.end(), [&](NodeIndex a, NodeIndex b) {
     return std::tie(graph.nodes[a].key, a) < std::tie(graph.nodes[b].key, b);
   });
   graph.keyRank.resize(n);
-  for (NodeIndex rank = 0; rank < n; ++rank) graph.keyRank[byKey[rank]] = rank;
+  for (NodeIndex rank = 0; rank < n; ++rank) graph.keyRank[graph.byKey[rank]] = rank;
   return graph;
 }
 
@@ -148,19 +156,19 @@ std::vector<UnusedEntry> unused(const Graph& graph, std::span<const ContextCount
     if (root >= n) throw std::logic_error("root names no node");
     isRoot[root] = 1;
   }
-  std::vector<UnusedEntry> entries;
-  for (NodeIndex node = 0; node < n; ++node) {
+  // Walking the nodes in key order and dealing them into their tier sorts them by tier, then key.
+  std::array<std::vector<UnusedEntry>, 4> tiers;
+  for (NodeIndex node : graph.byKey) {
     const ContextCounts& seen = mentions[node];
     if (isRoot[node] || seen[Context::code] != 0) continue;
     const UnusedTier tier = seen[Context::dynamic] != 0   ? UnusedTier::dynamicOnly
                             : seen[Context::string] != 0  ? UnusedTier::stringOnly
                             : seen[Context::comment] != 0 ? UnusedTier::commentOnly
                                                           : UnusedTier::unreferenced;
-    entries.push_back({node, tier});
+    tiers[std::size_t(tier)].push_back({node, tier});
   }
-  std::sort(entries.begin(), entries.end(), [&](const UnusedEntry& a, const UnusedEntry& b) {
-    return std::tuple(a.tier, graph.keyRank[a.node]) < std::tuple(b.tier, graph.keyRank[b.node]);
-  });
+  std::vector<UnusedEntry> entries;
+  for (const auto& tier : tiers) entries.insert(entries.end(), tier.begin(), tier.end());
   return entries;
 }
 

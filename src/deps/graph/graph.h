@@ -59,7 +59,8 @@ struct Graph {
   std::vector<EdgeIndex> outStart;  // node n's edges are edges[outStart[n] .. outStart[n + 1])
   std::vector<EdgeIndex> inEdges;   // edge indexes sorted by (to, from)
   std::vector<EdgeIndex> inStart;   // edges into node n are inEdges[inStart[n] .. inStart[n + 1])
-  std::vector<NodeIndex> keyRank;   // each node's position when all are sorted by key, byte by byte
+  std::vector<NodeIndex> byKey;     // the nodes sorted by key, byte by byte (list order among equal keys)
+  std::vector<NodeIndex> keyRank;   // each node's position in byKey
 };
 
 // Builds the graph: edges of one pair are merged (counts added), self-edges dropped.

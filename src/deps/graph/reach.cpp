@@ -5,10 +5,8 @@
 // node of smallest key among those one step closer that reach it: every neighbour at the previous
 // distance is looked at while that level is expanded, so the choice does not depend on queue order.
 // Paths are kept as via links, not copied per entry, so the result stays linear in the graph's size
-// even for long chains. Time and memory: O(nodes + edges), plus sorting the result.
-#include <algorithm>
+// even for long chains. Time and memory: O(nodes + edges).
 #include <stdexcept>
-#include <tuple>
 
 #include "deps/graph/graph.h"
 
@@ -57,17 +55,22 @@ ImpactResult reach(const Graph& graph, std::span<const NodeIndex> starts, Contex
     }
   }
 
+  // Ordered by distance, then key, by counting: the nodes are walked in key order and dealt into their
+  // distance's run, which keeps the whole query linear.
   ImpactResult result;
-  result.entries.reserve(queue.size() - startCount);
-  for (std::size_t i = startCount; i < queue.size(); ++i) {
-    const NodeIndex node = queue[i];
-    result.entries.push_back({node, distance[node], via[node]});
-  }
-  std::sort(result.entries.begin(), result.entries.end(), [&](const ImpactEntry& a, const ImpactEntry& b) {
-    return std::tuple(a.distance, graph.keyRank[a.node]) < std::tuple(b.distance, graph.keyRank[b.node]);
-  });
+  const std::uint32_t farthest = queue.size() > startCount ? distance[queue.back()] : 0;
+  std::vector<std::uint32_t> runStart(std::size_t(farthest) + 2, 0);
+  for (std::size_t i = startCount; i < queue.size(); ++i) ++runStart[distance[queue[i]] + 1];
+  for (std::size_t d = 1; d < runStart.size(); ++d) runStart[d] += runStart[d - 1];
+  result.entries.resize(queue.size() - startCount);
   result.entryOf.assign(n, kNotReached);
-  for (std::uint32_t i = 0; i < result.entries.size(); ++i) result.entryOf[result.entries[i].node] = i;
+  for (NodeIndex node : graph.byKey) {
+    const std::uint32_t d = distance[node];
+    if (d == 0 || d == kNotReached) continue;
+    const std::uint32_t at = runStart[d]++;
+    result.entries[at] = {node, d, via[node]};
+    result.entryOf[node] = at;
+  }
   return result;
 }
 
