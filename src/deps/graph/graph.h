@@ -112,12 +112,14 @@ struct OrderResult {
   std::vector<EdgeIndex> gaveWay;      // edges out of procedures whose target comes later
 };
 
-// Every node after everything it refers to in contexts, ties by type rank then key. Edges out of stored
+// Every node after everything it refers to in contexts; ties by type rank (other types by type name, in
+// any case), then key. Edges out of stored
 // procedures give way inside cycles; cycles that remain without them are reported, the order goes on.
 OrderResult deploymentOrder(const Graph& graph, ContextMask contexts);
 
-// The rank of an object type in deployment ties: schemas 0, types 1, tables 2, views 3, functions 4,
-// procedures 5, triggers 6, anything else 7 (case-insensitive).
+// The rank of a script's type word in deployment ties, in any letter case: Schema 0; UserDefinedDataType,
+// UserDefinedTableType, UserDefinedType, Type 1; Table 2; View 3; UserDefinedFunction, Function 4;
+// StoredProcedure, Procedure 5 (the types whose edges give way); Trigger, DatabaseTrigger 6; any other 7.
 int typeRank(std::string_view objectType);
 
 // An edge whose target comes later in list order than its source.
