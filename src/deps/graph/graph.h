@@ -113,8 +113,8 @@ struct OrderResult {
 };
 
 // Every node after everything it refers to in contexts; ties by type rank (other types by type name, in
-// any case), then key. Edges out of stored
-// procedures give way inside cycles; cycles that remain without them are reported, the order goes on.
+// any case), then key. Edges out of stored procedures give way inside cycles; cycles that remain without
+// them are reported, and the order goes on.
 OrderResult deploymentOrder(const Graph& graph, ContextMask contexts);
 
 // The rank of a script's type word in deployment ties, in any letter case: Schema 0; UserDefinedDataType,
