@@ -17,11 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "deps/graph/graph.h"
+
 // The benchmark targets link sqlxref_core alone, so the graph's sources are compiled in here.
-#include "deps/graph/cycles.cpp"
-#include "deps/graph/graph.cpp"
-#include "deps/graph/name_lookup.cpp"
-#include "deps/graph/reach.cpp"
 
 namespace {
 
