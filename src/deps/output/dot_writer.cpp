@@ -2,7 +2,8 @@
 // read as a pair, so doubling every backslash keeps IDs apart and lets none of them swallow the closing
 // quote. Labels are escString texts besides, where \n breaks a line and a doubled backslash shows one.
 // IDs must stay distinct, so control characters and malformed bytes in them are written as \xHH text;
-// labels only need to read well, so their line ends break the line and other faults become U+FFFD.
+// labels only need to read well, so their line ends break the line and other faults become U+FFFD. dot
+// reads entities such as &amp; in labels, so a label's & is written as &amp;.
 #include <string>
 
 #include "deps/output/graph_shapes.h"
@@ -57,6 +58,8 @@ void appendLabel(std::string& out, std::string_view text) {
     if (codePoint == '"' || codePoint == '\\') {
       out.push_back('\\');
       out.append(bytes);
+    } else if (codePoint == '&') {
+      out.append("&amp;");
     } else if (codePoint == '\n' || codePoint == '\r') {
       out.append("\\n");
     } else if (codePoint < 0x20 || codePoint == 0x7F) {
