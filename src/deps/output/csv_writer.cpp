@@ -4,6 +4,7 @@
 // joined with ";", a list of nested records is written as its compact JSON array, null as an empty
 // field. A command with several sections writes one CSV table after another, each after a blank line
 // and with its own header row.
+#include <algorithm>
 #include <string>
 #include <type_traits>
 
@@ -45,10 +46,16 @@ std::string cellText(const Value& value) {
 void appendCell(std::string& out, std::string_view cell) {
   const bool quoted = cell.find_first_of(",\"\r\n") != std::string_view::npos;
   if (quoted) out.push_back('"');
-  forEachCharacter(cell, [&](std::string_view bytes, char32_t codePoint) {
-    if (codePoint == '"') out.push_back('"');
-    out.append(bytes);
-  });
+  const bool plainAscii = std::all_of(
+      cell.begin(), cell.end(), [](char c) { return c != '"' && static_cast<unsigned char>(c) < 0x80; });
+  if (plainAscii) {
+    out.append(cell);
+  } else {
+    forEachCharacter(cell, [&](std::string_view bytes, char32_t codePoint) {
+      if (codePoint == '"') out.push_back('"');
+      out.append(bytes);
+    });
+  }
   if (quoted) out.push_back('"');
 }
 

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -151,16 +150,33 @@ TEST(DotWriter, HostileNamesRenderWithDotAsDistinctNodes) {
   EXPECT_EQ(occurrences(svg, "class=\"cluster\""), 3u);
 }
 
+// The line without Mermaid's entities (#quot;, #35;, ...).
+std::string withoutEntities(const std::string& line) {
+  std::string bare;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    std::size_t end = at + 1;
+    while (end < line.size() &&
+           ((line[end] >= 'a' && line[end] <= 'z') || (line[end] >= '0' && line[end] <= '9'))) {
+      ++end;
+    }
+    if (line[at] == '#' && end > at + 1 && end < line.size() && line[end] == ';') {
+      at = end;
+    } else {
+      bare.push_back(line[at]);
+    }
+  }
+  return bare;
+}
+
 TEST(MermaidWriter, HostileLabelsStayInsideTheirQuotesAndLines) {
   const Graph graph = hostileGraph();
   StringSink sink;
   writeMermaid(graph, sink);
   // The header, 3 subgraphs of two lines, a line per node (and the undeclared one) and per edge.
   EXPECT_EQ(occurrences(sink.text, "\n"), 1 + 3 * 2 + graph.nodes.size() + 1 + graph.edges.size());
-  const std::regex entity("#[a-z0-9]+;");
   std::istringstream lines(sink.text);
   for (std::string line; std::getline(lines, line);) {
-    const std::string bare = std::regex_replace(line, entity, "");
+    const std::string bare = withoutEntities(line);
     EXPECT_EQ(bare.find_first_of("<&`#"), std::string::npos) << line;
     EXPECT_LE(occurrences(bare, "\""), 2u) << line;
     EXPECT_EQ(bare.find('\xFF'), std::string::npos) << line;
