@@ -1,0 +1,109 @@
+// CSV after RFC 4180: a header row of the field names, then a row per record. A field holding a comma,
+// a quote, CR or LF is quoted, its quotes doubled. Rows end in CR LF, as the RFC has them; readers that
+// split on LF alone see the CR as part of the last field only if they ignore the RFC. A list of texts is
+// joined with ";", a list of nested records is written as its compact JSON array, null as an empty
+// field. A command with several sections writes one CSV table after another, each after a blank line
+// and with its own header row.
+#include <algorithm>
+#include <string>
+#include <type_traits>
+
+#include "deps/output/json_text.h"
+#include "deps/output/record_formats.h"
+#include "deps/output/utf8_repair.h"
+
+namespace deps {
+namespace {
+
+std::string cellText(const Value& value) {
+  return std::visit(
+      [](const auto& content) -> std::string {
+        using Content = std::decay_t<decltype(content)>;
+        if constexpr (std::is_same_v<Content, std::nullptr_t>) {
+          return {};
+        } else if constexpr (std::is_same_v<Content, std::string>) {
+          return content;
+        } else if constexpr (std::is_same_v<Content, std::int64_t>) {
+          return std::to_string(content);
+        } else if constexpr (std::is_same_v<Content, bool>) {
+          return content ? "true" : "false";
+        } else if constexpr (std::is_same_v<Content, Texts>) {
+          std::string joined;
+          for (std::size_t i = 0; i < content.size(); ++i) {
+            if (i > 0) joined.push_back(';');
+            joined.append(content[i]);
+          }
+          return joined;
+        } else {
+          std::string json;
+          appendJsonValue(json, content);
+          return json;
+        }
+      },
+      value.content);
+}
+
+void appendCell(std::string& out, std::string_view cell) {
+  const bool quoted = cell.find_first_of(",\"\r\n") != std::string_view::npos;
+  if (quoted) out.push_back('"');
+  const bool plainAscii = std::all_of(
+      cell.begin(), cell.end(), [](char c) { return c != '"' && static_cast<unsigned char>(c) < 0x80; });
+  if (plainAscii) {
+    out.append(cell);
+  } else {
+    forEachCharacter(cell, [&](std::string_view bytes, char32_t codePoint) {
+      if (codePoint == '"') out.push_back('"');
+      out.append(bytes);
+    });
+  }
+  if (quoted) out.push_back('"');
+}
+
+class CsvWriter final : public RecordWriter {
+ public:
+  explicit CsvWriter(Sink& sink) : sink_(sink) {}
+
+  void begin(const std::vector<std::string>&) override {}
+
+  void section(std::string_view) override { headerDue_ = true; }
+
+  void record(const Record& fields) override {
+    row_.clear();
+    if (headerDue_) {
+      if (wroteTable_) row_.append("\r\n");
+      appendRow(fields, [](const Field& field) { return field.name; });
+      headerDue_ = false;
+      wroteTable_ = true;
+    }
+    appendRow(fields, [](const Field& field) { return cellText(field.value); });
+    sink_.write(row_);
+  }
+
+  void end() override {}
+
+ private:
+  template <typename CellOf>
+  void appendRow(const Record& fields, CellOf cellOf) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) row_.push_back(',');
+      const std::string cell = cellOf(fields[i]);
+      // A row of one empty field would be an empty line, which readers skip.
+      if (fields.size() == 1 && cell.empty()) row_.append("\"\"");
+      appendCell(row_, cell);
+    }
+    row_.append("\r\n");
+  }
+
+  Sink& sink_;
+  bool headerDue_ = true;
+  bool wroteTable_ = false;
+  std::string row_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordWriter> makeCsvWriter(Sink& sink) {
+  return std::make_unique<CsvWriter>(sink);
+}
+
+}  // namespace deps

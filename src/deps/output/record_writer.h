@@ -1,0 +1,79 @@
+// sqlxdeps' records and the writers of its record formats (text, jsonl, json, csv).
+//
+// A command emits its results as records (ordered fields) grouped in named sections; a writer turns
+// them into bytes for a sink. Every writer emits valid UTF-8 whatever the texts hold: a byte that begins
+// no valid UTF-8 character is written as U+FFFD.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace deps {
+
+struct Field;
+// A record: its fields in their fixed order. All records of a section have the same fields.
+using Record = std::vector<Field>;
+using Texts = std::vector<std::string>;
+using Records = std::vector<Record>;
+
+// A field's value: null, a text, an integer, a boolean, a list of texts or a list of nested records.
+struct Value {
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(std::string text) : content(std::move(text)) {}
+  Value(std::string_view text) : content(std::string(text)) {}
+  Value(const char* text) : content(std::string(text)) {}
+  template <std::integral Integer>
+  requires(!std::same_as<Integer, bool>) Value(Integer number) : content(static_cast<std::int64_t>(number)) {}
+  Value(bool flag) : content(flag) {}
+  Value(Texts texts) : content(std::move(texts)) {}
+  Value(Records records) : content(std::move(records)) {}
+
+  std::variant<std::nullptr_t, std::string, std::int64_t, bool, Texts, Records> content;
+};
+
+struct Field {
+  std::string name;
+  Value value;
+};
+
+// Where a writer's bytes go. Writers hand over pieces of any size; implementations raise on failure.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void write(std::string_view bytes) = 0;
+};
+
+// A sink that keeps everything in a text.
+class StringSink final : public Sink {
+ public:
+  void write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// Writes a command's records. Call begin once with the names of all the sections the command emits,
+// then for each section, in that order, section(name) and its records, then end. The writer may keep a
+// section's records until the section ends (text aligns columns over them).
+class RecordWriter {
+ public:
+  virtual ~RecordWriter() = default;
+  virtual void begin(const std::vector<std::string>& sections) = 0;
+  virtual void section(std::string_view name) = 0;
+  virtual void record(const Record& fields) = 0;
+  virtual void end() = 0;
+};
+
+// The names of the record formats, in the order a usage text lists them: text, jsonl, json, csv.
+const std::vector<std::string_view>& recordFormats();
+
+// The writer of the named record format, writing into sink (which must outlive it). Raises UsageError
+// "Unknown format 'NAME' (expected text, jsonl, json or csv)" for any other name.
+std::unique_ptr<RecordWriter> makeRecordWriter(std::string_view format, Sink& sink);
+
+}  // namespace deps
