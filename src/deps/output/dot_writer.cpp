@@ -122,7 +122,7 @@ void appendNode(std::string& out, std::string_view indent, std::string_view key,
 
 }  // namespace
 
-void writeDot(const Graph& graph, Sink& sink) {
+void writeDot(const DrawnGraph& graph, Sink& sink) {
   std::string out = "digraph sqlxdeps {\n  rankdir=LR;\n  node [fontname=\"Helvetica\" fontsize=10];\n";
   for (const NodeGroup& group : groupByDatabase(graph)) {
     const bool clustered = !group.database.empty();
@@ -134,13 +134,13 @@ void writeDot(const Graph& graph, Sink& sink) {
       out.append(";\n");
     }
     for (const std::size_t index : group.nodes) {
-      const GraphNode& node = graph.nodes[index];
+      const DrawnNode& node = graph.nodes[index];
       appendNode(out, clustered ? "    " : "  ", node.key, node.label, objectShape(node.type));
     }
     if (clustered) out.append("  }\n");
   }
   for (const std::string& key : undeclaredKeys(graph)) appendNode(out, "  ", key, key, ObjectShape::other);
-  for (const GraphEdge& edge : graph.edges) {
+  for (const DrawnEdge& edge : graph.edges) {
     out.append("  ");
     appendId(out, edge.from);
     out.append(" -> ");

@@ -38,7 +38,7 @@ EdgeLine edgeLine(std::string_view context) {
   return EdgeLine::code;
 }
 
-std::vector<NodeGroup> groupByDatabase(const Graph& graph) {
+std::vector<NodeGroup> groupByDatabase(const DrawnGraph& graph) {
   std::vector<NodeGroup> groups;
   std::map<std::string_view, std::size_t> groupOf;
   NodeGroup loose;
@@ -56,11 +56,11 @@ std::vector<NodeGroup> groupByDatabase(const Graph& graph) {
   return groups;
 }
 
-std::vector<std::string> undeclaredKeys(const Graph& graph) {
+std::vector<std::string> undeclaredKeys(const DrawnGraph& graph) {
   std::set<std::string_view> known;
-  for (const GraphNode& node : graph.nodes) known.insert(node.key);
+  for (const DrawnNode& node : graph.nodes) known.insert(node.key);
   std::vector<std::string> keys;
-  for (const GraphEdge& edge : graph.edges) {
+  for (const DrawnEdge& edge : graph.edges) {
     for (const std::string* key : {&edge.from, &edge.to}) {
       if (known.insert(*key).second) keys.push_back(*key);
     }

@@ -26,9 +26,9 @@ struct NodeGroup {
   std::string database;
   std::vector<std::size_t> nodes;
 };
-std::vector<NodeGroup> groupByDatabase(const Graph& graph);
+std::vector<NodeGroup> groupByDatabase(const DrawnGraph& graph);
 
 // The keys that graph's edges name and its nodes do not, in order of first appearance.
-std::vector<std::string> undeclaredKeys(const Graph& graph);
+std::vector<std::string> undeclaredKeys(const DrawnGraph& graph);
 
 }  // namespace deps

@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const Graph kSmall = {
+const DrawnGraph kSmall = {
     {{"Sales~Table~Orders", "Sales", "Table", "Orders"},
      {"Sales~View~V\"1", "Sales", "View", "V\"1"},
      {"Hr~StoredProcedure~P\\x", "Hr", "StoredProcedure", "P\\x"},
@@ -77,7 +77,7 @@ TEST(MermaidWriter, WritesSubgraphsGeneratedIdsAndArrows) {
 
 // Keys that differ only in what escaping must keep apart, labels that would end a string, a line or an
 // element, control characters and malformed bytes.
-Graph hostileGraph() {
+DrawnGraph hostileGraph() {
   const std::string keys[] = {"a\"b",
                               "a\\",
                               "a\\\\",
@@ -98,7 +98,7 @@ Graph hostileGraph() {
   const std::string databases[] = {"Db\"1", "Db\\", "", "\n"};
   const std::string types[] = {"Table", "View", "StoredProcedure", "UserDefinedFunction", "Trigger", "x\"y"};
   const std::string contexts[] = {"code", "dynamic", "string", "comment", "\"?"};
-  Graph graph;
+  DrawnGraph graph;
   std::size_t i = 0;
   for (const std::string& key : keys) {
     graph.nodes.push_back({key, databases[i % 4], types[i % 6], key + "\\"});
@@ -130,7 +130,7 @@ TEST(DotWriter, HostileNamesRenderWithDotAsDistinctNodes) {
   const std::filesystem::path directory =
       std::filesystem::temp_directory_path() / ("sqlxdeps-dot-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(directory);
-  const Graph graph = hostileGraph();
+  const DrawnGraph graph = hostileGraph();
   StringSink sink;
   writeDot(graph, sink);
   std::ofstream(directory / "graph.dot", std::ios::binary) << sink.text;
@@ -169,7 +169,7 @@ std::string withoutEntities(const std::string& line) {
 }
 
 TEST(MermaidWriter, HostileLabelsStayInsideTheirQuotesAndLines) {
-  const Graph graph = hostileGraph();
+  const DrawnGraph graph = hostileGraph();
   StringSink sink;
   writeMermaid(graph, sink);
   // The header, 3 subgraphs of two lines, a line per node (and the undeclared one) and per edge.

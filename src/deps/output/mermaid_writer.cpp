@@ -98,7 +98,7 @@ class MermaidText {
     out.append(brackets.close).push_back('\n');
   }
 
-  void edge(const GraphEdge& edge) {
+  void edge(const DrawnEdge& edge) {
     out.append("  ").append(ids_.at(edge.from)).append(arrowOf(edgeLine(edge.context)));
     out.append(ids_.at(edge.to)).push_back('\n');
   }
@@ -111,7 +111,7 @@ class MermaidText {
 
 }  // namespace
 
-void writeMermaid(const Graph& graph, Sink& sink) {
+void writeMermaid(const DrawnGraph& graph, Sink& sink) {
   MermaidText text;
   std::size_t cluster = 0;
   for (const NodeGroup& group : groupByDatabase(graph)) {
@@ -122,13 +122,13 @@ void writeMermaid(const Graph& graph, Sink& sink) {
       text.out.append("]\n");
     }
     for (const std::size_t index : group.nodes) {
-      const GraphNode& node = graph.nodes[index];
+      const DrawnNode& node = graph.nodes[index];
       text.node(clustered ? "    " : "  ", node.key, node.label, objectShape(node.type));
     }
     if (clustered) text.out.append("  end\n");
   }
   for (const std::string& key : undeclaredKeys(graph)) text.node("  ", key, key, ObjectShape::other);
-  for (const GraphEdge& edge : graph.edges) text.edge(edge);
+  for (const DrawnEdge& edge : graph.edges) text.edge(edge);
   sink.write(text.out);
 }
 
