@@ -68,12 +68,14 @@ void appendUnquotedFolded(std::string& out, std::string_view quoted, bool termin
   appendFolded(out, unquoted);
 }
 
+// Per folded variable name, one more than the offset of its last execution.
+using ExecutedVariables = std::unordered_map<std::string, std::size_t>;
+
 // What EXEC(...) and sp_executesql execute in one level's tokens.
 class ExecTracker {
  public:
   // Whether token stands where it is executed; records executed variables in executed.
-  bool onToken(const Token& token, std::string_view text,
-               std::vector<std::pair<std::string, std::size_t>>& executed) {
+  bool onToken(const Token& token, std::string_view text, ExecutedVariables& executed) {
     for (;;) {
       switch (state_) {
         case State::idle:
@@ -125,17 +127,16 @@ class ExecTracker {
  private:
   enum class State { idle, afterExec, parens, statementStart, afterFirstVariable, argument };
 
-  static bool executes(const Token& token, std::string_view text,
-                       std::vector<std::pair<std::string, std::size_t>>& executed) {
+  static bool executes(const Token& token, std::string_view text, ExecutedVariables& executed) {
     if (token.kind == TokenKind::variable) {
-      executed.emplace_back(foldedVariable(text.substr(token.begin, token.end - token.begin)), token.begin);
+      std::size_t& last = executed[foldedVariable(text.substr(token.begin, token.end - token.begin))];
+      last = std::max(last, token.begin + 1);
     }
     return token.kind == TokenKind::string;
   }
 
   // The statement argument: strings and variables joined by +, and parentheses.
-  bool argument(const Token& token, std::string_view text,
-                std::vector<std::pair<std::string, std::size_t>>& executed) {
+  bool argument(const Token& token, std::string_view text, ExecutedVariables& executed) {
     if (depth_ > 0 || token.kind == TokenKind::leftParen) {
       if (token.kind == TokenKind::leftParen) ++depth_;
       if (token.kind == TokenKind::rightParen && --depth_ == 0) expectOperand_ = false;
@@ -282,7 +283,7 @@ class ScriptScanner {
     Level level(source, context, locator);
     ExecTracker exec;
     AssignmentTracker assignment;
-    std::vector<std::pair<std::string, std::size_t>> executed;  // folded variable, offset of its execution
+    ExecutedVariables executed;
     struct Pending {
       std::size_t variable;  // offset of the variable's name
       std::size_t at;        // offset of the string
@@ -312,9 +313,8 @@ class ScriptScanner {
     flush(level);
     for (const Pending& p : pending) {
       const std::string variable = foldedVariable(variableAt(text, p.variable));
-      const bool runLater = std::any_of(executed.begin(), executed.end(), [&](const auto& e) {
-        return e.first == variable && e.second > p.at;
-      });
+      const auto found = executed.find(variable);
+      const bool runLater = found != executed.end() && found->second > p.at + 1;
       if (runLater) continue;
       for (std::size_t i = p.first; i < p.last; ++i) {
         if (out_.references[i].context == Context::dynamic) out_.references[i].context = Context::string;
