@@ -432,7 +432,7 @@ class ScriptScanner {
     std::span<const std::uint32_t> dotted;
     std::size_t objectPart = count;
     for (std::size_t k = count; k-- > 0 && count - k <= 2;) {
-      if (level.parts[k].begin == level.parts[k].end) continue;
+      if (level.parts[k].begin == level.parts[k].end || folded(level, k).empty()) continue;
       single = index_.named(folded(level, k));
       dotted = dottedNamed(level, k);
       if (!single.empty() || !dotted.empty()) {

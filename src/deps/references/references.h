@@ -31,6 +31,8 @@ std::vector<IndexedObject> indexedObjects(std::span<const catalogue::Name* const
 void appendFolded(std::string& out, std::string_view text);
 
 // The catalogued objects by folded name, with their databases and the schemas that dotted names carry.
+// Built once; read-only afterwards, so any number of threads may search with one index. Objects with an
+// empty name (scripts outside the naming convention) are in no name's list.
 class ObjectIndex {
  public:
   explicit ObjectIndex(std::span<const IndexedObject> objects);
@@ -55,7 +57,17 @@ class ObjectIndex {
   template <typename Value>
   using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
-  TextMap<std::vector<std::uint32_t>> byName_;
+  // Names in an open-addressing table (a power of two of slots, linear probing): every identifier of
+  // every script is looked up, most of them in vain, so a miss must cost a hash and a probe or two.
+  struct NameEntry {
+    std::uint64_t hash = 0;
+    std::string folded;
+    std::uint32_t first = 0;  // the objects in objects_[first, first + count)
+    std::uint32_t count = 0;
+  };
+  std::vector<NameEntry> names_;
+  std::vector<std::uint32_t> slots_;  // 1 + index into names_, 0 for an empty slot
+  std::vector<std::uint32_t> objects_;
   TextMap<std::uint32_t> databases_;
   TextMap<bool> schemas_;
   std::vector<std::uint32_t> databaseOf_;

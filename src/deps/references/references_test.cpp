@@ -109,6 +109,8 @@ TEST(References, ResolveByTheirParts) {
        "Sales.Customer.Id",
        {"1:1 code `Sales.Customer.Id` -> Sales~Table~Sales.Customer qualified"}},
       {kGetOrders, "Customer", {}},
+      {kGetOrders, "[] \"\" x", {}},
+      {kGetOrders, "[Hr].[].[Employees]", {"1:1 code `[Hr].[].[Employees]` -> Hr~Table~Employees qualified"}},
       {kGetOrders, "Hr..Staff", {"1:1 code `Hr..Staff` -> Hr~Role~Staff,Hr~Schema~Staff ambiguous"}},
       {kGetOrders, "STAFF", {"1:1 code `STAFF` -> Hr~Role~Staff,Hr~Schema~Staff ambiguous"}},
       {kGetOrders, "employees", {"1:1 code `employees` -> Hr~Table~Employees cross-database"}},
