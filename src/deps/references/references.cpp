@@ -60,6 +60,7 @@ std::string foldedVariable(std::string_view text) {
 void appendUnquotedFolded(std::string& out, std::string_view quoted, bool terminated) {
   const char close = quoted.front() == '[' ? ']' : '"';
   std::string_view inside = quoted.substr(1, quoted.size() - (terminated ? 2 : 1));
+  if (inside.find(close) == std::string_view::npos) return appendFolded(out, inside);
   std::string unquoted;
   for (std::size_t i = 0; i < inside.size(); ++i) {
     unquoted.push_back(inside[i]);
@@ -164,28 +165,26 @@ class ExecTracker {
 // expression of operands joined by + (and calls in parentheses).
 class AssignmentTracker {
  public:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  // The offset of the variable whose assignment token belongs to, or kNone.
-  std::size_t onToken(const Token& token) {
+  // The variable whose assignment token belongs to, or null.
+  const Token* onToken(const Token& token) {
     for (;;) {
       switch (state_) {
         case State::idle:
           if (token.kind == TokenKind::variable) {
-            variable_ = token.begin;
+            variable_ = token;
             state_ = State::afterVariable;
           }
-          return kNone;
+          return nullptr;
         case State::afterVariable:
           if (token.kind == TokenKind::equals) return enterExpression();
           if (token.kind == TokenKind::plus) {
             state_ = State::afterPlus;
-            return kNone;
+            return nullptr;
           }
           if (token.kind == TokenKind::identifier) {
             state_ = State::type;
             depth_ = 0;
-            return kNone;
+            return nullptr;
           }
           state_ = State::idle;
           continue;
@@ -197,9 +196,9 @@ class AssignmentTracker {
           if (depth_ > 0 || token.kind == TokenKind::leftParen) {
             if (token.kind == TokenKind::leftParen) ++depth_;
             if (token.kind == TokenKind::rightParen) --depth_;
-            return kNone;
+            return nullptr;
           }
-          if (token.kind == TokenKind::identifier) return kNone;
+          if (token.kind == TokenKind::identifier) return nullptr;
           if (token.kind == TokenKind::equals) return enterExpression();
           state_ = State::idle;
           continue;
@@ -207,15 +206,15 @@ class AssignmentTracker {
           if (depth_ > 0 || token.kind == TokenKind::leftParen) {
             if (token.kind == TokenKind::leftParen) ++depth_;
             if (token.kind == TokenKind::rightParen && --depth_ == 0) expectOperand_ = false;
-            return variable_;
+            return &variable_;
           }
           if (expectOperand_ && isOperand(token.kind)) {
             expectOperand_ = false;
-            return variable_;
+            return &variable_;
           }
           if (!expectOperand_ && (token.kind == TokenKind::plus || token.kind == TokenKind::dot)) {
             expectOperand_ = true;
-            return variable_;
+            return &variable_;
           }
           state_ = State::idle;
           continue;
@@ -231,15 +230,15 @@ class AssignmentTracker {
            kind == TokenKind::quotedIdentifier || kind == TokenKind::number;
   }
 
-  std::size_t enterExpression() {
+  const Token* enterExpression() {
     state_ = State::expression;
     expectOperand_ = true;
     depth_ = 0;
-    return kNone;
+    return nullptr;
   }
 
   State state_ = State::idle;
-  std::size_t variable_ = 0;
+  Token variable_;
   std::size_t depth_ = 0;
   bool expectOperand_ = false;
 };
@@ -285,9 +284,9 @@ class ScriptScanner {
     AssignmentTracker assignment;
     ExecutedVariables executed;
     struct Pending {
-      std::size_t variable;  // offset of the variable's name
-      std::size_t at;        // offset of the string
-      std::size_t first, last;
+      std::string variable;     // folded
+      std::size_t at;           // offset of the string
+      std::size_t first, last;  // its references
     };
     std::vector<Pending> pending;
     const std::string_view text = source.text;
@@ -299,39 +298,28 @@ class ScriptScanner {
       }
       chainToken(level, *token);
       const bool executes = exec.onToken(*token, text, executed);
-      const std::size_t assignedTo = assignment.onToken(*token);
+      const Token* assignedTo = assignment.onToken(*token);
       if (token->kind != TokenKind::string) continue;
       Context inner = Context::string;
       const bool live = context == Context::code || context == Context::dynamic;
-      if (live && (executes || assignedTo != AssignmentTracker::kNone)) inner = Context::dynamic;
+      if (live && (executes || assignedTo != nullptr)) inner = Context::dynamic;
       const std::size_t first = out_.references.size();
       scanString(level, *token, inner);
-      if (live && !executes && assignedTo != AssignmentTracker::kNone) {
-        pending.push_back({assignedTo, token->begin, first, out_.references.size()});
+      if (live && !executes && assignedTo != nullptr) {
+        pending.push_back(
+            {foldedVariable(text.substr(assignedTo->begin, assignedTo->end - assignedTo->begin)),
+             token->begin, first, out_.references.size()});
       }
     }
     flush(level);
     for (const Pending& p : pending) {
-      const std::string variable = foldedVariable(variableAt(text, p.variable));
-      const auto found = executed.find(variable);
+      const auto found = executed.find(p.variable);
       const bool runLater = found != executed.end() && found->second > p.at + 1;
       if (runLater) continue;
       for (std::size_t i = p.first; i < p.last; ++i) {
         if (out_.references[i].context == Context::dynamic) out_.references[i].context = Context::string;
       }
     }
-  }
-
-  static std::string_view variableAt(std::string_view text, std::size_t begin) {
-    std::size_t end = begin + 1;
-    while (end < text.size()) {
-      const char c = text[end];
-      const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '@' || c == '#' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
-      if (!word) break;
-      ++end;
-    }
-    return text.substr(begin, end - begin);
   }
 
   Locator& locatorFor(Level& level, const Token& token, std::optional<Locator>& own) {
