@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,37 @@ TEST(References, KeepTheLexersFindings) {
   ASSERT_TRUE(found.firstMalformed.has_value());
   EXPECT_EQ(found.firstMalformed->line, 2u);
   EXPECT_EQ(found.firstMalformed->column, 5u);
+}
+
+// The byte offset of a line and column, counted independently of the lexer's own counting.
+std::size_t offsetOf(std::string_view text, std::uint32_t line, std::uint32_t column) {
+  std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  for (std::uint32_t l = 1; l < line; ++l) {
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+    at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+  }
+  for (std::uint32_t c = 1; c < column; ++c) at += stepCharacter(text, at).length;
+  return at;
+}
+
+TEST(References, PlaceEveryChainWhereItIsWrittenInAnyText) {
+  const char* const pieces[] = {"Employees", "Staff", "Hr",   ".",     "..",       "[",
+                                "]",         "]]",    "\"",   "'",     "''",       "N'",
+                                "--",        "/*",    "*/",   "EXEC(", "EXEC ",    "sp_executesql ",
+                                "@s = ",     "(",     ")",    "+",     " ",        "\r",
+                                "\n",        "\r\n",  "\xFF", "\xC3",  "\xC3\xA9", "\xEF\xBB\xBF",
+                                "x"};
+  static const ObjectIndex index(kObjects);
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int i = static_cast<int>(random() % 30); i >= 0; --i) text += pieces[random() % std::size(pieces)];
+    for (const Reference& r : findReferences(index, kGetOrders, text).references) {
+      ASSERT_FALSE(r.text.empty()) << text;
+      ASSERT_EQ(text.compare(offsetOf(text, r.line, r.column), r.text.size(), r.text), 0)
+          << text << " at " << r.line << ":" << r.column << " `" << r.text << "`";
+    }
+  }
 }
 
 TEST(ReferenceTally, SumsPairsInOrderOfTheirFirstReference) {
