@@ -1,0 +1,517 @@
+// From tokens to references. One lexing pass over the script; each string literal's text is lexed
+// again, as T-SQL with its doubled quotes undone, when the scan reaches it, and each comment's text as
+// words. Both nest (a string in a string's text), so the scan recurses into them depth first and the
+// references come out in text order. Nesting in strings doubles the quotes at every level, so the depth
+// stays below the logarithm of the text's length.
+//
+// Beside the chains of identifiers, two small state machines follow the tokens of each level: one marks
+// what EXEC(...) and sp_executesql execute (strings and variables), the other which variable a string
+// is assigned to, directly or by concatenation. A string assigned to a variable is scanned as executed,
+// and when the level ends without executing that variable afterwards, its references go back from
+// dynamic to string: one pass, the marking deferred.
+//
+// Resolution follows the chain's parts from the right: the object part (the last part, or the one
+// before it for a column), then schema, database and server.
+#include <algorithm>
+#include <array>
+
+#include "deps/references/references.h"
+
+namespace deps {
+namespace {
+
+// A text being scanned: the script itself, or a string's text with its quotes undone, which points back
+// to the text it was copied from.
+struct Source {
+  explicit Source(std::string_view whole, const Source* from = nullptr, std::size_t base = 0)
+      : text(whole), parent(from), parentBase(base) {}
+
+  std::string_view text;
+  const Source* parent = nullptr;
+  std::size_t parentBase = 0;      // where text[0] stands in the parent
+  std::vector<std::size_t> skips;  // offsets q before which one more parent byte was dropped
+  std::string storage;             // the undone text, when it differs from the parent's bytes
+
+  std::size_t toOriginal(std::size_t offset) const {
+    if (parent == nullptr) return offset;
+    const auto dropped =
+        static_cast<std::size_t>(std::upper_bound(skips.begin(), skips.end(), offset) - skips.begin());
+    return parent->toOriginal(parentBase + offset + dropped);
+  }
+};
+
+bool equalsAsciiFolded(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+std::string foldedVariable(std::string_view text) {
+  std::string folded;
+  appendFolded(folded, text);
+  return folded;
+}
+
+// The inside of a quoted identifier with its doubled closing quote undone, folded.
+void appendUnquotedFolded(std::string& out, std::string_view quoted, bool terminated) {
+  const char close = quoted.front() == '[' ? ']' : '"';
+  std::string_view inside = quoted.substr(1, quoted.size() - (terminated ? 2 : 1));
+  if (inside.find(close) == std::string_view::npos) return appendFolded(out, inside);
+  std::string unquoted;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    unquoted.push_back(inside[i]);
+    if (inside[i] == close && i + 1 < inside.size() && inside[i + 1] == close) ++i;
+  }
+  appendFolded(out, unquoted);
+}
+
+// Per folded variable name, one more than the offset of its last execution.
+using ExecutedVariables = std::unordered_map<std::string, std::size_t>;
+
+// What EXEC(...) and sp_executesql execute in one level's tokens.
+class ExecTracker {
+ public:
+  // Whether token stands where it is executed; records executed variables in executed.
+  bool onToken(const Token& token, std::string_view text, ExecutedVariables& executed) {
+    for (;;) {
+      switch (state_) {
+        case State::idle:
+          if (token.kind == TokenKind::identifier) {
+            const std::string_view word = text.substr(token.begin, token.end - token.begin);
+            if (equalsAsciiFolded(word, "exec") || equalsAsciiFolded(word, "execute"))
+              state_ = State::afterExec;
+            if (equalsAsciiFolded(word, "sp_executesql")) state_ = State::statementStart;
+          }
+          return false;
+        case State::afterExec:
+          if (token.kind == TokenKind::leftParen) {
+            state_ = State::parens;
+            depth_ = 1;
+            return false;
+          }
+          state_ = State::idle;
+          continue;
+        case State::parens:
+          if (token.kind == TokenKind::leftParen) ++depth_;
+          if (token.kind == TokenKind::rightParen && --depth_ == 0) state_ = State::idle;
+          return executes(token, text, executed);
+        case State::statementStart:
+          if (token.kind == TokenKind::variable) {
+            candidate_ = token;
+            state_ = State::afterFirstVariable;
+            return false;
+          }
+          state_ = State::argument;
+          expectOperand_ = true;
+          depth_ = 0;
+          continue;
+        case State::afterFirstVariable:
+          state_ = State::argument;
+          depth_ = 0;
+          if (token.kind == TokenKind::equals) {  // @stmt = ...
+            expectOperand_ = true;
+            return false;
+          }
+          executes(candidate_, text, executed);
+          expectOperand_ = false;
+          continue;
+        case State::argument:
+          return argument(token, text, executed);
+      }
+    }
+  }
+
+ private:
+  enum class State { idle, afterExec, parens, statementStart, afterFirstVariable, argument };
+
+  static bool executes(const Token& token, std::string_view text, ExecutedVariables& executed) {
+    if (token.kind == TokenKind::variable) {
+      std::size_t& last = executed[foldedVariable(text.substr(token.begin, token.end - token.begin))];
+      last = std::max(last, token.begin + 1);
+    }
+    return token.kind == TokenKind::string;
+  }
+
+  // The statement argument: strings and variables joined by +, and parentheses.
+  bool argument(const Token& token, std::string_view text, ExecutedVariables& executed) {
+    if (depth_ > 0 || token.kind == TokenKind::leftParen) {
+      if (token.kind == TokenKind::leftParen) ++depth_;
+      if (token.kind == TokenKind::rightParen && --depth_ == 0) expectOperand_ = false;
+      return executes(token, text, executed);
+    }
+    if (expectOperand_ && (token.kind == TokenKind::string || token.kind == TokenKind::variable)) {
+      expectOperand_ = false;
+      return executes(token, text, executed);
+    }
+    if (!expectOperand_ && token.kind == TokenKind::plus) {
+      expectOperand_ = true;
+      return false;
+    }
+    state_ = State::idle;
+    return onToken(token, text, executed);
+  }
+
+  State state_ = State::idle;
+  std::size_t depth_ = 0;
+  bool expectOperand_ = false;
+  Token candidate_;
+};
+
+// Which variable a string is assigned to: @v = ..., @v += ..., DECLARE @v TYPE(...) = ..., with the
+// expression of operands joined by + (and calls in parentheses).
+class AssignmentTracker {
+ public:
+  // The variable whose assignment token belongs to, or null.
+  const Token* onToken(const Token& token) {
+    for (;;) {
+      switch (state_) {
+        case State::idle:
+          if (token.kind == TokenKind::variable) {
+            variable_ = token;
+            state_ = State::afterVariable;
+          }
+          return nullptr;
+        case State::afterVariable:
+          if (token.kind == TokenKind::equals) return enterExpression();
+          if (token.kind == TokenKind::plus) {
+            state_ = State::afterPlus;
+            return nullptr;
+          }
+          if (token.kind == TokenKind::identifier) {
+            state_ = State::type;
+            depth_ = 0;
+            return nullptr;
+          }
+          state_ = State::idle;
+          continue;
+        case State::afterPlus:
+          if (token.kind == TokenKind::equals) return enterExpression();
+          state_ = State::idle;
+          continue;
+        case State::type:
+          if (depth_ > 0 || token.kind == TokenKind::leftParen) {
+            if (token.kind == TokenKind::leftParen) ++depth_;
+            if (token.kind == TokenKind::rightParen) --depth_;
+            return nullptr;
+          }
+          if (token.kind == TokenKind::identifier) return nullptr;
+          if (token.kind == TokenKind::equals) return enterExpression();
+          state_ = State::idle;
+          continue;
+        case State::expression:
+          if (depth_ > 0 || token.kind == TokenKind::leftParen) {
+            if (token.kind == TokenKind::leftParen) ++depth_;
+            if (token.kind == TokenKind::rightParen && --depth_ == 0) expectOperand_ = false;
+            return &variable_;
+          }
+          if (expectOperand_ && isOperand(token.kind)) {
+            expectOperand_ = false;
+            return &variable_;
+          }
+          if (!expectOperand_ && (token.kind == TokenKind::plus || token.kind == TokenKind::dot)) {
+            expectOperand_ = true;
+            return &variable_;
+          }
+          state_ = State::idle;
+          continue;
+      }
+    }
+  }
+
+ private:
+  enum class State { idle, afterVariable, afterPlus, type, expression };
+
+  static bool isOperand(TokenKind kind) {
+    return kind == TokenKind::string || kind == TokenKind::variable || kind == TokenKind::identifier ||
+           kind == TokenKind::quotedIdentifier || kind == TokenKind::number;
+  }
+
+  const Token* enterExpression() {
+    state_ = State::expression;
+    expectOperand_ = true;
+    depth_ = 0;
+    return nullptr;
+  }
+
+  State state_ = State::idle;
+  Token variable_;
+  std::size_t depth_ = 0;
+  bool expectOperand_ = false;
+};
+
+struct Part {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool quoted = false;
+  bool terminated = true;
+  TextPosition position;
+};
+
+class ScriptScanner {
+ public:
+  ScriptScanner(const ObjectIndex& index, std::size_t from, std::string_view text, ScriptReferences& out)
+      : index_(index), from_(from), original_(text), out_(out) {}
+
+  void scan() {
+    Source source(original_);
+    Lexer lexer(original_, LexMode::code);
+    scanCode(source, lexer, Context::code, nullptr);
+    out_.warnings = lexer.warnings();
+    out_.firstMalformed = lexer.firstMalformed();
+  }
+
+ private:
+  // One level of code: the script, or a string's text.
+  struct Level {
+    Level(const Source& text, Context where, Locator* places)
+        : source(text), context(where), locator(places) {}
+    const Source& source;
+    Context context;
+    Locator* locator;  // null at the top, where tokens carry their own places
+    std::array<Part, 4> parts{};
+    std::size_t partCount = 0;
+    bool afterDot = false;
+    bool words = false;
+  };
+
+  void scanCode(const Source& source, Lexer& lexer, Context context, Locator* locator) {
+    Level level(source, context, locator);
+    ExecTracker exec;
+    AssignmentTracker assignment;
+    ExecutedVariables executed;
+    struct Pending {
+      std::string variable;     // folded
+      std::size_t at;           // offset of the string
+      std::size_t first, last;  // its references
+    };
+    std::vector<Pending> pending;
+    const std::string_view text = source.text;
+    while (const auto token = lexer.next()) {
+      if (token->kind == TokenKind::lineComment || token->kind == TokenKind::blockComment) {
+        flush(level);
+        scanComment(level, *token);
+        continue;
+      }
+      chainToken(level, *token);
+      const bool executes = exec.onToken(*token, text, executed);
+      const Token* assignedTo = assignment.onToken(*token);
+      if (token->kind != TokenKind::string) continue;
+      Context inner = Context::string;
+      const bool live = context == Context::code || context == Context::dynamic;
+      if (live && (executes || assignedTo != nullptr)) inner = Context::dynamic;
+      const std::size_t first = out_.references.size();
+      scanString(level, *token, inner);
+      if (live && !executes && assignedTo != nullptr) {
+        pending.push_back(
+            {foldedVariable(text.substr(assignedTo->begin, assignedTo->end - assignedTo->begin)),
+             token->begin, first, out_.references.size()});
+      }
+    }
+    flush(level);
+    for (const Pending& p : pending) {
+      const auto found = executed.find(p.variable);
+      const bool runLater = found != executed.end() && found->second > p.at + 1;
+      if (runLater) continue;
+      for (std::size_t i = p.first; i < p.last; ++i) {
+        if (out_.references[i].context == Context::dynamic) out_.references[i].context = Context::string;
+      }
+    }
+  }
+
+  Locator& locatorFor(Level& level, const Token& token, std::optional<Locator>& own) {
+    if (level.locator != nullptr) return *level.locator;
+    own.emplace(original_, token.begin, token.position);
+    return *own;
+  }
+
+  void scanComment(Level& level, const Token& token) {
+    const std::size_t open = 2;
+    const std::size_t close = token.kind == TokenKind::blockComment && token.terminated ? 2 : 0;
+    Source source(level.source.text.substr(token.begin + open, token.end - token.begin - open - close),
+                  &level.source, token.begin + open);
+    std::optional<Locator> own;
+    Level inner(source, Context::comment, &locatorFor(level, token, own));
+    inner.words = true;
+    Lexer lexer(source.text, LexMode::words);
+    while (const auto word = lexer.next()) chainToken(inner, *word);
+    flush(inner);
+  }
+
+  void scanString(Level& level, const Token& token, Context context) {
+    const std::size_t open = token.national ? 2 : 1;
+    const std::size_t close = token.terminated ? 1 : 0;
+    const std::string_view inside =
+        level.source.text.substr(token.begin + open, token.end - token.begin - open - close);
+    Source source(inside, &level.source, token.begin + open);
+    if (token.hasEscapes) {
+      for (std::size_t i = 0; i < inside.size(); ++i) {
+        source.storage.push_back(inside[i]);
+        if (inside[i] == '\'' && i + 1 < inside.size() && inside[i + 1] == '\'') {
+          ++i;
+          source.skips.push_back(source.storage.size());
+        }
+      }
+      source.text = source.storage;
+    }
+    std::optional<Locator> own;
+    Locator& locator = locatorFor(level, token, own);
+    Lexer lexer(source.text, LexMode::code);
+    scanCode(source, lexer, context, &locator);
+  }
+
+  void chainToken(Level& level, const Token& token) {
+    const bool isPart = token.kind == TokenKind::identifier || token.kind == TokenKind::quotedIdentifier;
+    if (level.words && level.partCount > 0 && token.begin != lastEnd_) flush(level);
+    lastEnd_ = token.end;
+    if (token.kind == TokenKind::dot) {
+      if (level.partCount == 0) return;
+      if (level.afterDot) {
+        if (level.partCount == 4) return flush(level);
+        level.parts[level.partCount++] = {token.begin, token.begin, false, true, token.position};
+      }
+      level.afterDot = true;
+      return;
+    }
+    if (!isPart) return flush(level);
+    if (level.partCount > 0 && (!level.afterDot || level.partCount == 4)) flush(level);
+    level.parts[level.partCount++] = {token.begin, token.end, token.kind == TokenKind::quotedIdentifier,
+                                      token.terminated, token.position};
+    level.afterDot = false;
+  }
+
+  void flush(Level& level) {
+    std::size_t count = level.partCount;
+    level.partCount = 0;
+    level.afterDot = false;
+    while (count > 0 && level.parts[count - 1].begin == level.parts[count - 1].end) --count;
+    if (count > 0) resolve(level, count);
+  }
+
+  std::string& folded(const Level& level, std::size_t part) {
+    std::string& out = folds_[part];
+    if (foldedDone_[part]) return out;
+    foldedDone_[part] = true;
+    out.clear();
+    const Part& p = level.parts[part];
+    const std::string_view text = level.source.text.substr(p.begin, p.end - p.begin);
+    if (p.quoted) {
+      appendUnquotedFolded(out, text, p.terminated);
+    } else {
+      appendFolded(out, text);
+    }
+    return out;
+  }
+
+  std::span<const std::uint32_t> dottedNamed(const Level& level, std::size_t part) {
+    if (part == 0 || level.parts[part - 1].begin == level.parts[part - 1].end) return {};
+    dotted_ = folded(level, part - 1);
+    dotted_ += '.';
+    dotted_ += folded(level, part);
+    return index_.named(dotted_);
+  }
+
+  void resolve(const Level& level, std::size_t count) {
+    foldedDone_ = {};
+    std::span<const std::uint32_t> single;
+    std::span<const std::uint32_t> dotted;
+    std::size_t objectPart = count;
+    for (std::size_t k = count; k-- > 0 && count - k <= 2;) {
+      if (level.parts[k].begin == level.parts[k].end || folded(level, k).empty()) continue;
+      single = index_.named(folded(level, k));
+      dotted = dottedNamed(level, k);
+      if (!single.empty() || !dotted.empty()) {
+        objectPart = k;
+        break;
+      }
+    }
+    if (objectPart == count) return;
+
+    named_.assign(single.begin(), single.end());
+    named_.insert(named_.end(), dotted.begin(), dotted.end());
+    std::sort(named_.begin(), named_.end());
+    named_.erase(std::unique(named_.begin(), named_.end()), named_.end());
+
+    Reference reference;
+    reference.from = from_;
+    reference.context = level.context;
+    chooseTargets(level, objectPart, single, dotted, reference);
+    for (const std::uint32_t object : named_) {
+      if (!std::binary_search(reference.to.begin(), reference.to.end(), object))
+        reference.also.push_back(object);
+    }
+    reference.self = std::binary_search(reference.to.begin(), reference.to.end(), from_);
+    place(level, count, reference);
+    out_.references.push_back(std::move(reference));
+  }
+
+  void chooseTargets(const Level& level, std::size_t k, std::span<const std::uint32_t> single,
+                     std::span<const std::uint32_t> dotted, Reference& reference) {
+    const auto present = [&](std::size_t part) { return level.parts[part].begin != level.parts[part].end; };
+    bool bySchema = !dotted.empty();
+    std::vector<std::size_t> chosen(bySchema ? dotted.begin() : single.begin(),
+                                    bySchema ? dotted.end() : single.end());
+    if (!bySchema && k >= 1 && present(k - 1)) {
+      const std::string& schema = folded(level, k - 1);
+      if (schema != "dbo" && index_.isSchema(schema)) chosen.clear();
+    }
+    std::sort(chosen.begin(), chosen.end());
+    if (k >= 2 && present(k - 2)) {
+      const std::uint32_t database = index_.findDatabase(folded(level, k - 2));
+      if (database == ObjectIndex::kNone) {
+        reference.resolution = Resolution::external;
+        return;
+      }
+      std::erase_if(chosen, [&](std::size_t object) { return index_.databaseOf(object) != database; });
+      reference.resolution = Resolution::qualified;
+    } else {
+      const std::uint32_t own = index_.databaseOf(from_);
+      const bool anyHere = std::any_of(chosen.begin(), chosen.end(),
+                                       [&](std::size_t object) { return index_.databaseOf(object) == own; });
+      if (anyHere) {
+        std::erase_if(chosen, [&](std::size_t object) { return index_.databaseOf(object) != own; });
+      }
+      reference.resolution = bySchema  ? Resolution::qualified
+                             : anyHere ? Resolution::sameDatabase
+                                       : Resolution::crossDatabase;
+    }
+    if (chosen.empty()) reference.resolution = Resolution::unresolved;
+    if (chosen.size() > 1) reference.resolution = Resolution::ambiguous;
+    reference.to = std::move(chosen);
+  }
+
+  void place(const Level& level, std::size_t count, Reference& reference) {
+    const Part& first = level.parts[0];
+    const Part& last = level.parts[count - 1];
+    const std::size_t begin = level.source.toOriginal(first.begin);
+    const std::size_t end = level.source.toOriginal(last.end - 1) + 1;
+    reference.text.assign(original_.substr(begin, end - begin));
+    const TextPosition position =
+        level.locator == nullptr ? first.position : level.locator->positionOf(begin);
+    reference.line = position.line;
+    reference.column = position.column;
+  }
+
+  const ObjectIndex& index_;
+  std::size_t from_;
+  std::string_view original_;
+  ScriptReferences& out_;
+  std::size_t lastEnd_ = 0;
+  std::array<std::string, 4> folds_;
+  std::array<bool, 4> foldedDone_{};
+  std::string dotted_;
+  std::vector<std::uint32_t> named_;
+};
+
+}  // namespace
+
+ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std::string_view text) {
+  ScriptReferences out;
+  ScriptScanner(index, from, text, out).scan();
+  return out;
+}
+
+}  // namespace deps

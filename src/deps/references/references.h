@@ -1,0 +1,97 @@
+// sqlxdeps' references: the catalogued objects indexed once, every script's text turned into references
+// against them, and the references summed into edges and per-object counts. No files, threads or
+// output here: the index is read-only after it is built, so any number of threads may search with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue/name.h"
+#include "deps/references/reference.h"
+
+namespace deps {
+
+// What the index needs of one catalogued object; the texts are copied.
+struct IndexedObject {
+  std::string_view key;
+  std::string_view database;
+  std::string_view objectType;
+  std::string_view objectName;
+};
+
+// The views of Names, in the order given.
+std::vector<IndexedObject> indexedObjects(std::span<const catalogue::Name* const> names);
+
+// Appends text with every character put through simple case folding; malformed bytes are copied.
+void appendFolded(std::string& out, std::string_view text);
+
+// The catalogued objects by folded name, with their databases and the schemas that dotted names carry.
+// Built once; read-only afterwards, so any number of threads may search with one index. Objects with an
+// empty name (scripts outside the naming convention) are in no name's list.
+class ObjectIndex {
+ public:
+  explicit ObjectIndex(std::span<const IndexedObject> objects);
+
+  std::size_t size() const { return databaseOf_.size(); }
+  // The objects whose folded name is folded, ascending; empty when none.
+  std::span<const std::uint32_t> named(std::string_view folded) const;
+  // The number of the object's database; objects share it when their databases fold alike.
+  std::uint32_t databaseOf(std::size_t object) const { return databaseOf_[object]; }
+  // The number of the catalogued database whose name folds to folded, or kNone.
+  std::uint32_t findDatabase(std::string_view folded) const;
+  // Whether some catalogued name carries the schema folded (the part before its first dot).
+  bool isSchema(std::string_view folded) const;
+
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  template <typename Value>
+  using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+  // Names in an open-addressing table (a power of two of slots, linear probing): every identifier of
+  // every script is looked up, most of them in vain, so a miss must cost a hash and a probe or two.
+  struct NameEntry {
+    std::uint64_t hash = 0;
+    std::string folded;
+    std::uint32_t first = 0;  // the objects in objects_[first, first + count)
+    std::uint32_t count = 0;
+  };
+  std::vector<NameEntry> names_;
+  std::vector<std::uint32_t> slots_;  // 1 + index into names_, 0 for an empty slot
+  std::vector<std::uint32_t> objects_;
+  TextMap<std::uint32_t> databases_;
+  TextMap<bool> schemas_;
+  std::vector<std::uint32_t> databaseOf_;
+};
+
+// Every reference that one script's text makes to the indexed objects, in text order, with the lexer's
+// warnings. from is the index of the script's own object. Never fails.
+ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std::string_view text);
+
+// Sums references, fed in output order (scripts in catalogue order, each in text order), into one edge
+// per (from, to) pair in the order of their first reference, and into per-object counts. Only the
+// references whose context is in contexts count.
+class ReferenceTally {
+ public:
+  ReferenceTally(std::size_t objectCount, ContextSet contexts);
+  void add(std::span<const Reference> references);
+  const std::vector<Edge>& edges() const { return edges_; }
+  const std::vector<ObjectCounts>& counts() const { return counts_; }
+
+ private:
+  ContextSet contexts_;
+  std::vector<Edge> edges_;
+  std::vector<ObjectCounts> counts_;
+  std::unordered_map<std::uint64_t, std::size_t> edgeOf_;
+};
+
+}  // namespace deps

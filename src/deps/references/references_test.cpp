@@ -1,0 +1,247 @@
+#include "deps/references/references.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace deps {
+namespace {
+
+const IndexedObject kObjects[] = {
+    {"Sales~Table~Orders", "Sales", "Table", "Orders"},                            // 0
+    {"Sales~StoredProcedure~GetOrders", "Sales", "StoredProcedure", "GetOrders"},  // 1
+    {"Hr~Table~Orders", "Hr", "Table", "Orders"},                                  // 2
+    {"Sales~Table~Sales.Customer", "Sales", "Table", "Sales.Customer"},            // 3
+    {"Hr~Role~Staff", "Hr", "Role", "Staff"},                                      // 4
+    {"Hr~Schema~Staff", "Hr", "Schema", "Staff"},                                  // 5
+    {"Hr~Table~Employees", "Hr", "Table", "Employees"},                            // 6
+};
+constexpr std::size_t kGetOrders = 1;
+constexpr std::size_t kHrOrders = 2;
+
+std::string keys(const std::vector<std::size_t>& objects) {
+  std::string out;
+  for (const std::size_t object : objects) {
+    if (!out.empty()) out += ',';
+    out += kObjects[object].key;
+  }
+  return out;
+}
+
+// line:column context `text` -> to / also resolution [self]
+std::string describe(const Reference& r) {
+  std::string out = std::to_string(r.line);
+  out.append(":").append(std::to_string(r.column)).append(" ").append(contextName(r.context));
+  out.append(" `").append(r.text).append("` -> ").append(keys(r.to));
+  if (!r.also.empty()) out.append(" / ").append(keys(r.also));
+  out.append(" ").append(resolutionName(r.resolution));
+  if (r.self) out += " self";
+  return out;
+}
+
+std::vector<std::string> describeAll(std::size_t from, std::string_view text) {
+  static const ObjectIndex index(kObjects);
+  std::vector<std::string> out;
+  for (const Reference& r : findReferences(index, from, text).references) out.push_back(describe(r));
+  return out;
+}
+
+TEST(References, TellTheContextsOfOneName) {
+  const char* script =
+      "CREATE PROCEDURE dbo.GetOrders AS\n"
+      "SELECT * FROM dbo.Orders;\n"
+      "SELECT * FROM [dbo].[Orders];\n"
+      "-- Orders\n"
+      "/* a /* Orders */ b */\n"
+      "PRINT 'Orders';\n"
+      "EXEC(N'SELECT * FROM Orders');\n"
+      "DECLARE @sql nvarchar(max) = N'SELECT 1 FROM ' + N'Orders';\n"
+      "EXEC sp_executesql @sql;\n"
+      "SELECT * INTO #Orders FROM OrdersArchive WHERE @Orders = 1;\n";
+  const std::vector<std::string> expected = {
+      "1:18 code `dbo.GetOrders` -> Sales~StoredProcedure~GetOrders same-database self",
+      "2:15 code `dbo.Orders` -> Sales~Table~Orders / Hr~Table~Orders same-database",
+      "3:15 code `[dbo].[Orders]` -> Sales~Table~Orders / Hr~Table~Orders same-database",
+      "4:4 comment `Orders` -> Sales~Table~Orders / Hr~Table~Orders same-database",
+      "5:9 comment `Orders` -> Sales~Table~Orders / Hr~Table~Orders same-database",
+      "6:8 string `Orders` -> Sales~Table~Orders / Hr~Table~Orders same-database",
+      "7:22 dynamic `Orders` -> Sales~Table~Orders / Hr~Table~Orders same-database",
+      "8:52 dynamic `Orders` -> Sales~Table~Orders / Hr~Table~Orders same-database",
+  };
+  EXPECT_EQ(describeAll(kGetOrders, script), expected);
+}
+
+struct ResolutionCase {
+  std::size_t from;
+  const char* text;
+  std::vector<std::string> expected;
+};
+
+TEST(References, ResolveByTheirParts) {
+  const ResolutionCase cases[] = {
+      {kHrOrders,
+       "Sales.dbo.Orders",
+       {"1:1 code `Sales.dbo.Orders` -> Sales~Table~Orders / Hr~Table~Orders qualified"}},
+      {kHrOrders,
+       "sales . . orders",
+       {"1:1 code `sales . . orders` -> Sales~Table~Orders / Hr~Table~Orders qualified"}},
+      {kHrOrders,
+       "Sales.dbo.Orders.Id",
+       {"1:1 code `Sales.dbo.Orders.Id` -> Sales~Table~Orders / Hr~Table~Orders qualified"}},
+      {kHrOrders,
+       "Srv.Sales.dbo.Orders.Id",
+       {"1:1 code `Srv.Sales.dbo.Orders` -> Sales~Table~Orders / Hr~Table~Orders qualified"}},
+      {kHrOrders,
+       "Archive.dbo.Orders",
+       {"1:1 code `Archive.dbo.Orders` ->  / Sales~Table~Orders,Hr~Table~Orders external"}},
+      {kHrOrders, "Orders", {"1:1 code `Orders` -> Hr~Table~Orders / Sales~Table~Orders same-database self"}},
+      {kGetOrders,
+       "x.Orders.Id",
+       {"1:1 code `x.Orders.Id` -> Sales~Table~Orders / Hr~Table~Orders same-database"}},
+      {kGetOrders,
+       "Sales.Orders",
+       {"1:1 code `Sales.Orders` ->  / Sales~Table~Orders,Hr~Table~Orders unresolved"}},
+      {kGetOrders,
+       "[Sales].[Customer]",
+       {"1:1 code `[Sales].[Customer]` -> Sales~Table~Sales.Customer qualified"}},
+      {kGetOrders,
+       "Sales.Customer.Id",
+       {"1:1 code `Sales.Customer.Id` -> Sales~Table~Sales.Customer qualified"}},
+      {kGetOrders, "Customer", {}},
+      {kGetOrders, "[] \"\" x", {}},
+      {kGetOrders, "[Hr].[].[Employees]", {"1:1 code `[Hr].[].[Employees]` -> Hr~Table~Employees qualified"}},
+      {kGetOrders, "Hr..Staff", {"1:1 code `Hr..Staff` -> Hr~Role~Staff,Hr~Schema~Staff ambiguous"}},
+      {kGetOrders, "STAFF", {"1:1 code `STAFF` -> Hr~Role~Staff,Hr~Schema~Staff ambiguous"}},
+      {kGetOrders, "employees", {"1:1 code `employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "[Employ]]ees] [Employees",
+       {"1:15 code `[Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "#Employees @Employees EmployeesX Employees1 $Employees",
+       {"1:46 code `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders, "a.b.c.d.Employees", {"1:9 code `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders, "Employees.", {"1:1 code `Employees` -> Hr~Table~Employees cross-database"}},
+  };
+  for (const ResolutionCase& c : cases) EXPECT_EQ(describeAll(c.from, c.text), c.expected) << c.text;
+}
+
+TEST(References, MarkWhatIsExecuted) {
+  const ResolutionCase cases[] = {
+      {kGetOrders,
+       "SET @s = 'Employees'; PRINT @s",
+       {"1:11 string `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "EXEC(@s); SET @s = 'Employees'",
+       {"1:21 string `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "SET @s += 'Employees'; EXECUTE (@x + @S)",
+       {"1:12 dynamic `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "SET @s = N'SELECT ' + CAST(@c AS int) + N' FROM Employees'; EXEC(@s)",
+       {"1:49 dynamic `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "SET @s = 'x' SELECT 'Employees' EXEC(@s)",
+       {"1:22 string `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "EXEC sys.sp_executesql @stmt = N'Employees', N'@p int', @p = 'Employees'",
+       {"1:34 dynamic `Employees` -> Hr~Table~Employees cross-database",
+        "1:63 string `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "SET @q = 'Employees' EXEC sp_executesql @stmt = @q",
+       {"1:11 dynamic `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "DECLARE @a int = 1, @q nvarchar(20) = 'Employees'; EXEC(@Q)",
+       {"1:40 dynamic `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "EXEC('PRINT ''Employees''')",
+       {"1:15 string `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "EXEC('EXEC(''SELECT 1 FROM Employees'')')",
+       {"1:28 dynamic `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "SELECT 'EXEC(''Employees'')'",
+       {"1:16 string `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders, "EXEC('-- Employees')", {"1:10 comment `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "EXEC sp_executesql 'x', 'Employees'",
+       {"1:26 string `Employees` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "EXEC('x''y''\r\n [Employees]')",
+       {"2:2 dynamic `[Employees]` -> Hr~Table~Employees cross-database"}},
+  };
+  for (const ResolutionCase& c : cases) EXPECT_EQ(describeAll(c.from, c.text), c.expected) << c.text;
+}
+
+TEST(References, KeepTheLexersFindings) {
+  static const ObjectIndex index(kObjects);
+  const ScriptReferences found = findReferences(index, kGetOrders, "SELECT 1\n -- \xFF\n'Employees");
+  ASSERT_EQ(found.references.size(), 1u);
+  EXPECT_EQ(found.references[0].line, 3u);
+  EXPECT_EQ(found.references[0].column, 2u);
+  ASSERT_EQ(found.warnings.size(), 1u);
+  EXPECT_EQ(found.warnings[0].kind, LexWarningKind::unterminatedString);
+  ASSERT_TRUE(found.firstMalformed.has_value());
+  EXPECT_EQ(found.firstMalformed->line, 2u);
+  EXPECT_EQ(found.firstMalformed->column, 5u);
+}
+
+// The byte offset of a line and column, counted independently of the lexer's own counting.
+std::size_t offsetOf(std::string_view text, std::uint32_t line, std::uint32_t column) {
+  std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  for (std::uint32_t l = 1; l < line; ++l) {
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+    at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+  }
+  for (std::uint32_t c = 1; c < column; ++c) at += stepCharacter(text, at).length;
+  return at;
+}
+
+TEST(References, PlaceEveryChainWhereItIsWrittenInAnyText) {
+  const char* const pieces[] = {"Employees", "Staff", "Hr",   ".",     "..",       "[",
+                                "]",         "]]",    "\"",   "'",     "''",       "N'",
+                                "--",        "/*",    "*/",   "EXEC(", "EXEC ",    "sp_executesql ",
+                                "@s = ",     "(",     ")",    "+",     " ",        "\r",
+                                "\n",        "\r\n",  "\xFF", "\xC3",  "\xC3\xA9", "\xEF\xBB\xBF",
+                                "x"};
+  static const ObjectIndex index(kObjects);
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int i = static_cast<int>(random() % 30); i >= 0; --i) text += pieces[random() % std::size(pieces)];
+    for (const Reference& r : findReferences(index, kGetOrders, text).references) {
+      ASSERT_FALSE(r.text.empty()) << text;
+      ASSERT_EQ(text.compare(offsetOf(text, r.line, r.column), r.text.size(), r.text), 0)
+          << text << " at " << r.line << ":" << r.column << " `" << r.text << "`";
+    }
+  }
+}
+
+TEST(ReferenceTally, SumsPairsInOrderOfTheirFirstReference) {
+  static const ObjectIndex index(kObjects);
+  const ScriptReferences first = findReferences(index, kGetOrders, "Orders -- Employees\n'Orders' Employees");
+  const ScriptReferences second = findReferences(index, 6, "GetOrders Employees");
+  ReferenceTally tally(index.size(), ContextSet{}.with(Context::code).with(Context::string));
+  tally.add(first.references);
+  tally.add(second.references);
+  ASSERT_EQ(tally.edges().size(), 4u);
+  const auto edge = [&](std::size_t i) {
+    const Edge& e = tally.edges()[i];
+    return std::to_string(e.from) + ">" + std::to_string(e.to) + " " + std::to_string(e.counts[0]) + "," +
+           std::to_string(e.counts[1]) + "," + std::to_string(e.counts[2]) + "," +
+           std::to_string(e.counts[3]) + " @" + std::to_string(e.firstLine) + ":" +
+           std::to_string(e.firstColumn);
+  };
+  EXPECT_EQ(edge(0), "1>0 1,0,1,0 @1:1");
+  EXPECT_EQ(edge(1), "1>6 1,0,0,0 @2:10");
+  EXPECT_EQ(edge(2), "6>1 1,0,0,0 @1:1");
+  EXPECT_EQ(edge(3), "6>6 1,0,0,0 @1:11");
+  EXPECT_EQ(tally.counts()[1].referencesOut, 3u);
+  EXPECT_EQ(tally.counts()[1].referencesIn, 1u);
+  EXPECT_EQ(tally.counts()[6].referencesIn, 2u);
+  EXPECT_EQ(tally.counts()[0].referencesIn, 2u);
+}
+
+}  // namespace
+}  // namespace deps

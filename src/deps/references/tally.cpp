@@ -1,0 +1,54 @@
+#include "deps/references/references.h"
+
+namespace deps {
+
+std::string_view contextName(Context context) {
+  switch (context) {
+    case Context::code:
+      return "code";
+    case Context::comment:
+      return "comment";
+    case Context::string:
+      return "string";
+    case Context::dynamic:
+      return "dynamic";
+  }
+  return "code";
+}
+
+std::string_view resolutionName(Resolution resolution) {
+  switch (resolution) {
+    case Resolution::qualified:
+      return "qualified";
+    case Resolution::external:
+      return "external";
+    case Resolution::sameDatabase:
+      return "same-database";
+    case Resolution::crossDatabase:
+      return "cross-database";
+    case Resolution::ambiguous:
+      return "ambiguous";
+    case Resolution::unresolved:
+      return "unresolved";
+  }
+  return "unresolved";
+}
+
+ReferenceTally::ReferenceTally(std::size_t objectCount, ContextSet contexts)
+    : contexts_(contexts), counts_(objectCount) {}
+
+void ReferenceTally::add(std::span<const Reference> references) {
+  for (const Reference& reference : references) {
+    if (!contexts_.contains(reference.context)) continue;
+    ++counts_[reference.from].referencesOut;
+    for (const std::size_t to : reference.to) {
+      ++counts_[to].referencesIn;
+      const std::uint64_t pair = (static_cast<std::uint64_t>(reference.from) << 32) | to;
+      const auto [at, added] = edgeOf_.try_emplace(pair, edges_.size());
+      if (added) edges_.push_back({reference.from, to, {}, reference.line, reference.column});
+      ++edges_[at->second].counts[static_cast<std::size_t>(reference.context)];
+    }
+  }
+}
+
+}  // namespace deps
