@@ -52,7 +52,7 @@ Graph generatedGraph(std::size_t n) {
   std::vector<std::size_t> names(n);
   for (std::size_t i = 0; i < n; ++i) names[i] = i;
   std::shuffle(names.begin(), names.end(), random);
-  std::vector<Node> nodes;
+  std::vector<GraphNode> nodes;
   std::vector<int> shapeOf(n);
   std::vector<NodeIndex> tables, usable, procedures, views;  // usable: tables, views, functions
   std::discrete_distribution<int> pickShape({0.30, 0.10, 0.42, 0.09, 0.04, 0.02, 0.03});
@@ -62,9 +62,9 @@ Graph generatedGraph(std::size_t n) {
     const std::string name = "Object" + std::to_string(names[i]);
     nodes.push_back({"Db~" + type + "~" + name, "Db", type, name});
   }
-  std::vector<Edge> edges;
+  std::vector<GraphEdge> edges;
   const auto refer = [&](std::size_t from, NodeIndex to) {
-    Edge edge{NodeIndex(from), to, {}};
+    GraphEdge edge{NodeIndex(from), to, {}};
     edge.counts[randomContext(random)] = 1 + random() % 3;
     edges.push_back(edge);
   };
@@ -128,8 +128,8 @@ void BM_Build(benchmark::State& state) {
   const Graph& graph = graphOf(n);
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<Node> nodes = graph.nodes;
-    std::vector<Edge> edges = graph.edges;
+    std::vector<GraphNode> nodes = graph.nodes;
+    std::vector<GraphEdge> edges = graph.edges;
     state.ResumeTiming();
     benchmark::DoNotOptimize(buildGraph(std::move(nodes), std::move(edges)));
   }

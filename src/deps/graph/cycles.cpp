@@ -89,14 +89,14 @@ std::vector<char> liveEdges(const Graph& graph, ContextMask contexts) {
 }
 
 bool insideGroup(const Graph& graph, const Components& components, EdgeIndex e) {
-  const Edge& edge = graph.edges[e];
+  const GraphEdge& edge = graph.edges[e];
   return components.of[edge.from] == components.of[edge.to] && components.size[components.of[edge.from]] > 1;
 }
 
 void sortEdgesByKeys(const Graph& graph, std::vector<EdgeIndex>& edges) {
   std::sort(edges.begin(), edges.end(), [&](EdgeIndex a, EdgeIndex b) {
-    const Edge& x = graph.edges[a];
-    const Edge& y = graph.edges[b];
+    const GraphEdge& x = graph.edges[a];
+    const GraphEdge& y = graph.edges[b];
     return std::tuple(graph.keyRank[x.from], graph.keyRank[x.to]) <
            std::tuple(graph.keyRank[y.from], graph.keyRank[y.to]);
   });
@@ -185,7 +185,7 @@ std::vector<NodeIndex> placeInOrder(const Graph& graph, const std::vector<char>&
   return order;
 }
 
-bool isProcedure(const Node& node) {
+bool isProcedure(const GraphNode& node) {
   return typeRank(node.objectType) == 5;
 }
 

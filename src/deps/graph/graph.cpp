@@ -28,23 +28,23 @@ std::vector<EdgeIndex> offsets(std::size_t nodeCount, std::size_t itemCount, Key
 }
 
 // Two stable counting passes, by target and then by source, sort the edges by (from, to) in linear time.
-std::vector<Edge> sortedEdges(std::size_t nodeCount, const std::vector<Edge>& edges) {
-  std::vector<Edge> byTarget(edges.size()), sorted(edges.size());
+std::vector<GraphEdge> sortedEdges(std::size_t nodeCount, const std::vector<GraphEdge>& edges) {
+  std::vector<GraphEdge> byTarget(edges.size()), sorted(edges.size());
   std::vector<EdgeIndex> next = offsets(nodeCount, edges.size(), [&](std::size_t e) { return edges[e].to; });
-  for (const Edge& edge : edges) byTarget[next[edge.to]++] = edge;
+  for (const GraphEdge& edge : edges) byTarget[next[edge.to]++] = edge;
   next = offsets(nodeCount, edges.size(), [&](std::size_t e) { return byTarget[e].from; });
-  for (const Edge& edge : byTarget) sorted[next[edge.from]++] = edge;
+  for (const GraphEdge& edge : byTarget) sorted[next[edge.from]++] = edge;
   return sorted;
 }
 
-std::vector<Edge> mergedEdges(std::size_t nodeCount, std::vector<Edge> edges) {
-  for (const Edge& edge : edges) {
+std::vector<GraphEdge> mergedEdges(std::size_t nodeCount, std::vector<GraphEdge> edges) {
+  for (const GraphEdge& edge : edges) {
     if (edge.from >= nodeCount || edge.to >= nodeCount) throw std::logic_error("edge names no node");
   }
-  std::erase_if(edges, [](const Edge& edge) { return edge.from == edge.to; });
-  std::vector<Edge> merged;
+  std::erase_if(edges, [](const GraphEdge& edge) { return edge.from == edge.to; });
+  std::vector<GraphEdge> merged;
   merged.reserve(edges.size());
-  for (const Edge& edge : sortedEdges(nodeCount, edges)) {
+  for (const GraphEdge& edge : sortedEdges(nodeCount, edges)) {
     if (!merged.empty() && merged.back().from == edge.from && merged.back().to == edge.to) {
       for (std::size_t c = 0; c < edge.counts.byContext.size(); ++c) {
         merged.back().counts.byContext[c] += edge.counts.byContext[c];
@@ -66,7 +66,7 @@ std::string asciiLower(std::string_view text) {
 
 }  // namespace
 
-Graph buildGraph(std::vector<Node> nodes, std::vector<Edge> edges) {
+Graph buildGraph(std::vector<GraphNode> nodes, std::vector<GraphEdge> edges) {
   if (nodes.size() >= UINT32_MAX || edges.size() >= UINT32_MAX) throw std::logic_error("graph too large");
   Graph graph;
   graph.nodes = std::move(nodes);
@@ -117,7 +117,7 @@ int typeRank(std::string_view objectType) {
 std::vector<OrderFinding> checkOrder(const Graph& graph, ContextMask contexts) {
   std::vector<OrderFinding> findings;
   for (EdgeIndex e = 0; e < graph.edges.size(); ++e) {
-    const Edge& edge = graph.edges[e];
+    const GraphEdge& edge = graph.edges[e];
     if (edge.to > edge.from && edge.counts.any(contexts)) findings.push_back({e, edge.from, edge.to});
   }
   return findings;
@@ -139,7 +139,7 @@ std::string_view tierName(UnusedTier tier) {
 
 std::vector<ContextCounts> mentionsFromEdges(const Graph& graph) {
   std::vector<ContextCounts> mentions(graph.nodes.size());
-  for (const Edge& edge : graph.edges) {
+  for (const GraphEdge& edge : graph.edges) {
     for (std::size_t c = 0; c < edge.counts.byContext.size(); ++c) {
       mentions[edge.to].byContext[c] += edge.counts.byContext[c];
     }

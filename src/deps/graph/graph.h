@@ -12,13 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "deps/references/reference.h"
+
 namespace deps {
 
 using NodeIndex = std::uint32_t;
 using EdgeIndex = std::uint32_t;
-
-// Where a reference stands.
-enum class Context : std::uint8_t { code, dynamic, string, comment };
 
 // A set of contexts, one bit per Context.
 using ContextMask = std::uint8_t;
@@ -38,7 +37,7 @@ struct ContextCounts {
 };
 
 // One catalogued object; its index in Graph::nodes is its list position.
-struct Node {
+struct GraphNode {
   std::string key;  // database~type~name
   std::string database;
   std::string objectType;
@@ -46,7 +45,7 @@ struct Node {
 };
 
 // The references from one object's script to another object.
-struct Edge {
+struct GraphEdge {
   NodeIndex from = 0;
   NodeIndex to = 0;
   ContextCounts counts;
@@ -54,8 +53,8 @@ struct Edge {
 
 // The graph as sorted arrays with offsets.
 struct Graph {
-  std::vector<Node> nodes;
-  std::vector<Edge> edges;          // sorted by (from, to), one per pair, no self-edges
+  std::vector<GraphNode> nodes;
+  std::vector<GraphEdge> edges;     // sorted by (from, to), one per pair, no self-edges
   std::vector<EdgeIndex> outStart;  // node n's edges are edges[outStart[n] .. outStart[n + 1])
   std::vector<EdgeIndex> inEdges;   // edge indexes sorted by (to, from)
   std::vector<EdgeIndex> inStart;   // edges into node n are inEdges[inStart[n] .. inStart[n + 1])
@@ -64,7 +63,7 @@ struct Graph {
 };
 
 // Builds the graph: edges of one pair are merged (counts added), self-edges dropped.
-Graph buildGraph(std::vector<Node> nodes, std::vector<Edge> edges);
+Graph buildGraph(std::vector<GraphNode> nodes, std::vector<GraphEdge> edges);
 
 inline constexpr std::uint32_t kNoDepthLimit = UINT32_MAX;
 inline constexpr std::uint32_t kNotReached = UINT32_MAX;

@@ -30,7 +30,7 @@ RandomGraph randomGraph(std::mt19937& random) {
   std::vector<std::size_t> names(n);
   for (std::size_t i = 0; i < n; ++i) names[i] = i;
   std::shuffle(names.begin(), names.end(), random);  // key order differs from list order
-  std::vector<Node> nodes;
+  std::vector<GraphNode> nodes;
   for (std::size_t i = 0; i < n; ++i) {
     const std::string type = kTypes[random() % 5];
     const std::string name = std::to_string(100 + names[i]);
@@ -40,9 +40,9 @@ RandomGraph randomGraph(std::mt19937& random) {
   result.contexts = kMasks[random() % 3];
   result.linked.assign(n, std::vector<char>(n, 0));
   const std::size_t edgeCount = std::uniform_int_distribution<std::size_t>(0, 3 * n)(random);
-  std::vector<Edge> edges;
+  std::vector<GraphEdge> edges;
   for (std::size_t i = 0; i < edgeCount; ++i) {
-    Edge edge{NodeIndex(random() % n), NodeIndex(random() % n), {}};
+    GraphEdge edge{NodeIndex(random() % n), NodeIndex(random() % n), {}};
     const Context context = Context(random() % 4);
     edge.counts[context] = 1 + random() % 3;
     if (edge.from != edge.to && (result.contexts & contextBit(context)) != 0)
@@ -204,7 +204,7 @@ TEST(GraphProperties, OrderPutsEveryEdgeThatDoesNotGiveWayTargetFirst) {
       excused.insert(cycle.edges.begin(), cycle.edges.end());
     }
     for (EdgeIndex e = 0; e < graph.edges.size(); ++e) {
-      const Edge& edge = graph.edges[e];
+      const GraphEdge& edge = graph.edges[e];
       if (!g.linked[edge.from][edge.to]) continue;
       if (excused.count(e)) {
         EXPECT_GT(position[edge.to], position[edge.from]);

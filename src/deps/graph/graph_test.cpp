@@ -23,7 +23,7 @@ struct Objects {
 };
 
 Graph graphOf(const Objects& objects) {
-  std::vector<Node> nodes;
+  std::vector<GraphNode> nodes;
   for (const std::string& spec : objects.nodes) {
     const std::size_t blank = spec.find(' ');
     const std::string type = spec.substr(0, blank);
@@ -32,13 +32,13 @@ Graph graphOf(const Objects& objects) {
   }
   const auto indexOf = [&](const std::string& name) {
     const auto found =
-        std::find_if(nodes.begin(), nodes.end(), [&](const Node& n) { return n.objectName == name; });
+        std::find_if(nodes.begin(), nodes.end(), [&](const GraphNode& n) { return n.objectName == name; });
     EXPECT_NE(found, nodes.end()) << name;
     return NodeIndex(found - nodes.begin());
   };
-  std::vector<Edge> edges;
+  std::vector<GraphEdge> edges;
   for (const Ref& ref : objects.refs) {
-    Edge edge{indexOf(ref.from), indexOf(ref.to), {}};
+    GraphEdge edge{indexOf(ref.from), indexOf(ref.to), {}};
     edge.counts[ref.context] = 1;
     edges.push_back(edge);
   }
@@ -173,17 +173,18 @@ TEST(GraphReach, FollowsEdgesWithDistanceAndOneShortestPath) {
 }
 
 TEST(GraphBuild, MergesPairsDropsSelfEdgesAndRejectsForeignIndexes) {
-  std::vector<Node> nodes = {{"Db~Table~A", "Db", "Table", "A"}, {"Db~View~B", "Db", "View", "B"}};
-  Edge code{1, 0, {}}, comment{1, 0, {}}, self{1, 1, {}};
+  std::vector<GraphNode> nodes = {{"Db~Table~A", "Db", "Table", "A"}, {"Db~View~B", "Db", "View", "B"}};
+  GraphEdge code{1, 0, {}}, comment{1, 0, {}}, self{1, 1, {}};
   code.counts[Context::code] = 2;
   comment.counts[Context::comment] = 3;
   self.counts[Context::code] = 1;
   const Graph graph = buildGraph(nodes, {code, self, comment});
   ASSERT_EQ(graph.edges.size(), 1u);
-  EXPECT_EQ(graph.edges[0].counts.byContext, (std::array<std::uint32_t, 4>{2, 0, 0, 3}));
+  EXPECT_EQ(graph.edges[0].counts.byContext,
+            (std::array<std::uint32_t, 4>{2, 3, 0, 0}));  // code, comment, string, dynamic
   EXPECT_EQ(graph.outStart, (std::vector<EdgeIndex>{0, 0, 1}));
   EXPECT_EQ(graph.inStart, (std::vector<EdgeIndex>{0, 1, 1}));
-  EXPECT_THROW(buildGraph(nodes, {Edge{0, 2, {}}}), std::logic_error);
+  EXPECT_THROW(buildGraph(nodes, {GraphEdge{0, 2, {}}}), std::logic_error);
 }
 
 struct CycleCase {
@@ -324,7 +325,7 @@ TEST(GraphUnused, MentionsFromEdgesSumWhatOthersRefer) {
   const Graph graph = graphOf({{"Table T", "View V", "View W"},
                                {{"V", "T"}, {"W", "T", Context::comment}, {"W", "T", Context::comment}}});
   const std::vector<ContextCounts> mentions = mentionsFromEdges(graph);
-  EXPECT_EQ(mentions[0].byContext, (std::array<std::uint32_t, 4>{1, 0, 0, 2}));
+  EXPECT_EQ(mentions[0].byContext, (std::array<std::uint32_t, 4>{1, 2, 0, 0}));
   EXPECT_EQ(mentions[1].byContext, (std::array<std::uint32_t, 4>{}));
 }
 

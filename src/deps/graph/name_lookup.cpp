@@ -32,7 +32,7 @@ std::u32string folded(std::string_view text) {
 
 // The forms under which a node may be named, folded: key, name, database.name, dbo.name,
 // database.dbo.name.
-std::array<std::u32string, 5> namings(const Node& node) {
+std::array<std::u32string, 5> namings(const GraphNode& node) {
   const std::u32string name = folded(node.objectName);
   const std::u32string database = folded(node.database);
   return {folded(node.key), name, database + U"." + name, U"dbo." + name, database + U".dbo." + name};

@@ -22,7 +22,7 @@ Graph catalogue() {
       {"Sales", "Table", "Customer"},
       {"Sales", "StoredProcedure", "GetOrders"},
   };
-  std::vector<Node> nodes;
+  std::vector<GraphNode> nodes;
   for (const auto& [database, type, name] : objects) {
     nodes.push_back({std::string(database) + "~" + type + "~" + name, database, type, name});
   }

@@ -49,7 +49,7 @@ ImpactResult reach(const Graph& graph, std::span<const NodeIndex> starts, Contex
       }
     } else {
       for (EdgeIndex i = graph.inStart[node]; i < graph.inStart[node + 1]; ++i) {
-        const Edge& edge = graph.edges[graph.inEdges[i]];
+        const GraphEdge& edge = graph.edges[graph.inEdges[i]];
         if (edge.counts.any(contexts)) visit(node, edge.from);
       }
     }
