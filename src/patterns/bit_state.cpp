@@ -63,19 +63,19 @@ class Backtracker {
   }
 
   // The Reader of assertionHolds.
-  DecodedCharacter at(std::size_t p) {
+  text::DecodedCharacter at(std::size_t p) {
     const auto byte = static_cast<unsigned char>(text_[p]);
     if (byte < 0x80) return {byte, 1};
     std::uint32_t& entry = decoded_[p];
     if (entry == 0) {
-      const DecodedCharacter character = characterAt(text_, p);
+      const text::DecodedCharacter character = characterAt(text_, p);
       entry = static_cast<std::uint32_t>(character.codePoint) |
               static_cast<std::uint32_t>(character.length << 24);
       return character;
     }
     return {static_cast<char32_t>(entry & 0xFFFFFF), entry >> 24};
   }
-  DecodedCharacter before(std::size_t p) { return characterBefore(text_, p); }
+  text::DecodedCharacter before(std::size_t p) { return characterBefore(text_, p); }
 
  private:
   struct Job {
@@ -154,7 +154,7 @@ class Backtracker {
           case Op::literal:
           case Op::charClass: {
             if (p == end) goto failed;
-            const DecodedCharacter character = at(p);
+            const text::DecodedCharacter character = at(p);
             if (!accepts(instruction, character.codePoint)) goto failed;
             p += character.length;
             break;
@@ -169,7 +169,7 @@ class Backtracker {
                   jobs[top++] = {instruction.alt, kExplore, p};
                 }
                 if (p == end) goto failed;
-                const DecodedCharacter character = at(p);
+                const text::DecodedCharacter character = at(p);
                 if (character.codePoint == U'\n' || character.codePoint == U'\r') goto failed;
                 p += character.length;
                 if (!visit(pc, p)) goto failed;

@@ -53,8 +53,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace patterns {
 namespace {
@@ -83,10 +83,10 @@ struct Character {
 inline Character characterAt(std::string_view text, std::size_t position) {
   const auto byte = static_cast<unsigned char>(text[position]);
   if (byte < 0x80) return {byte, 1, kAsciiWord[byte]};
-  const std::optional<DecodedCharacter> decoded = tryDecodeForward(text, position);
+  const std::optional<text::DecodedCharacter> decoded = text::tryDecodeForward(text, position);
   if (!decoded) return {};
   return {decoded->codePoint, static_cast<std::uint8_t>(decoded->length),
-          isWordCharacter(decoded->codePoint)};
+          text::isWordCharacter(decoded->codePoint)};
 }
 
 // The UTF-8 of a character's simple folding; returns the byte count.
@@ -100,7 +100,7 @@ std::size_t foldedBytes(char32_t codePoint, unsigned char* out) {
     std::size_t count = 0;
     void push_back(char byte) { out[count++] = static_cast<unsigned char>(byte); }
   } bytes{out};
-  appendUtf8(bytes, simpleFold(codePoint));
+  text::appendUtf8(bytes, text::simpleFold(codePoint));
   return bytes.count;
 }
 
@@ -122,10 +122,10 @@ struct TrieNode {
 };
 
 // The character at position of a text known to be valid UTF-8.
-DecodedCharacter characterOfValid(std::string_view text, std::size_t position) {
+text::DecodedCharacter characterOfValid(std::string_view text, std::size_t position) {
   const auto byte = static_cast<unsigned char>(text[position]);
   if (byte < 0x80) return {byte, 1};
-  return *tryDecodeForward(text, position);
+  return *text::tryDecodeForward(text, position);
 }
 
 #if defined(__SSE2__)
@@ -270,7 +270,7 @@ Trie::Trie(const std::vector<std::pair<std::uint32_t, std::string_view>>& litera
     const std::string_view literal = literals[i].second;
     std::uint32_t state = kRoot;
     for (std::size_t position = 0; position < literal.size();) {
-      const DecodedCharacter character = characterOfValid(literal, position);
+      const text::DecodedCharacter character = characterOfValid(literal, position);
       position += character.length;
       if (character.codePoint == '.') {
         if (nodes[state].dot == kDead) {
@@ -449,7 +449,7 @@ bool LiteralSet::accepts(std::string_view literal) {
       ++position;
       continue;
     }
-    const std::optional<DecodedCharacter> decoded = tryDecodeForward(literal, position);
+    const std::optional<text::DecodedCharacter> decoded = text::tryDecodeForward(literal, position);
     if (!decoded) return false;
     position += decoded->length;
   }
@@ -596,7 +596,7 @@ struct LiteralSet::Walk {
     if (after.length > 1 || (end == begin && after.length > 0)) {
       key = folded;
       while (after.length > 0 && end < text.size()) {
-        const char32_t fold = simpleFold(after.codePoint);
+        const char32_t fold = text::simpleFold(after.codePoint);
         if (fold >= 0x80 || !kAsciiWord[fold]) break;
         if (length < kLongestWord) folded[length] = static_cast<char>(fold);
         ++length;

@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "failure.h"
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace patterns {
 namespace {
@@ -171,16 +171,16 @@ TEST(LiteralSet, AcceptsOnlyNonEmptyValidTextNotBeginningWithADot) {
 std::vector<LiteralHit> expectedHits(std::size_t index, const std::string& literal, const std::string& text) {
   std::vector<std::pair<bool, char32_t>> elements;  // (is a dot, character)
   for (std::size_t p = 0; p < literal.size();) {
-    const DecodedCharacter c = decodeForward(literal, p);
+    const text::DecodedCharacter c = text::decodeForward(literal, p);
     elements.push_back({c.codePoint == '.', c.codePoint});
     p += c.length;
   }
   std::size_t leading = 0;
   while (leading < elements.size() && !elements[leading].first) ++leading;
 
-  auto decodes = [&](std::size_t at, bool backward) -> std::optional<DecodedCharacter> {
+  auto decodes = [&](std::size_t at, bool backward) -> std::optional<text::DecodedCharacter> {
     try {
-      return backward ? decodeBackward(text, at) : decodeForward(text, at);
+      return backward ? text::decodeBackward(text, at) : text::decodeForward(text, at);
     } catch (const sqlxref::MalformedTextError&) {
       return std::nullopt;
     }
@@ -192,9 +192,9 @@ std::vector<LiteralHit> expectedHits(std::size_t index, const std::string& liter
     char32_t first = 0;
     for (std::size_t e = 0; e < leading && fits; ++e) {
       fits = false;
-      for (char32_t member : caseEquivalents(elements[e].second)) {
+      for (char32_t member : text::caseEquivalents(elements[e].second)) {
         std::string encoding;
-        appendUtf8(encoding, member);
+        text::appendUtf8(encoding, member);
         if (text.compare(at, encoding.size(), encoding) == 0) {
           if (e == 0) first = member;
           at += encoding.size();
@@ -205,16 +205,16 @@ std::vector<LiteralHit> expectedHits(std::size_t index, const std::string& liter
     }
     if (!fits) continue;
     if (begin == 0) {
-      if (!isWordCharacter(first)) continue;
+      if (!text::isWordCharacter(first)) continue;
     } else {
       const auto before = decodes(begin, true);
       if (!before) {
         hits.push_back({index, begin, begin, LiteralHitKind::undecodableBefore});
         continue;
       }
-      if (isWordCharacter(before->codePoint) == isWordCharacter(first)) continue;
+      if (text::isWordCharacter(before->codePoint) == text::isWordCharacter(first)) continue;
     }
-    char32_t last = decodeBackward(text, at).codePoint;
+    char32_t last = text::decodeBackward(text, at).codePoint;
     bool alive = true;
     for (std::size_t e = leading; e < elements.size() && alive; ++e) {
       if (at == text.size()) {
@@ -228,19 +228,19 @@ std::vector<LiteralHit> expectedHits(std::size_t index, const std::string& liter
         break;
       }
       alive = elements[e].first ? c->codePoint != '\r' && c->codePoint != '\n'
-                                : simpleFold(c->codePoint) == simpleFold(elements[e].second);
+                                : text::simpleFold(c->codePoint) == text::simpleFold(elements[e].second);
       last = c->codePoint;
       at += c->length;
     }
     if (!alive) continue;
     if (at == text.size()) {
-      if (isWordCharacter(last)) hits.push_back({index, begin, at, LiteralHitKind::wholeWord});
+      if (text::isWordCharacter(last)) hits.push_back({index, begin, at, LiteralHitKind::wholeWord});
       continue;
     }
     const auto after = decodes(at, false);
     if (!after) {
       hits.push_back({index, begin, at, LiteralHitKind::undecodableAt});
-    } else if (isWordCharacter(after->codePoint) != isWordCharacter(last)) {
+    } else if (text::isWordCharacter(after->codePoint) != text::isWordCharacter(last)) {
       hits.push_back({index, begin, at, LiteralHitKind::wholeWord});
     }
   }

@@ -19,15 +19,15 @@
 
 #include "failure.h"
 #include "patterns/syntax.h"
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace patterns {
 
 bool CharClass::contains(char32_t codePoint) const {
-  bool found = (word && isWordCharacter(codePoint)) || (notWord && !isWordCharacter(codePoint)) ||
-               (digit && isDecimalDigit(codePoint)) || (notDigit && !isDecimalDigit(codePoint)) ||
-               (space && isWhiteSpace(codePoint)) || (notSpace && !isWhiteSpace(codePoint));
+  bool found = (word && text::isWordCharacter(codePoint)) || (notWord && !text::isWordCharacter(codePoint)) ||
+               (digit && text::isDecimalDigit(codePoint)) || (notDigit && !text::isDecimalDigit(codePoint)) ||
+               (space && text::isWhiteSpace(codePoint)) || (notSpace && !text::isWhiteSpace(codePoint));
   if (!found) {
     auto it = std::upper_bound(ranges.begin(), ranges.end(), codePoint,
                                [](char32_t value, const Range& range) { return value < range.first; });
@@ -97,7 +97,7 @@ void closeUnderCase(std::vector<CharClass::Range>& ranges) {
   std::vector<CharClass::Range> added;
   for (const CharClass::Range& range : ranges) {
     for (char32_t c = range.first;; ++c) {
-      for (char32_t equivalent : caseEquivalents(c)) {
+      for (char32_t equivalent : text::caseEquivalents(c)) {
         if (equivalent < range.first || equivalent > range.last) added.push_back({equivalent, equivalent});
       }
       if (c == range.last) break;
@@ -156,11 +156,11 @@ class Parser {
 
   // The next character, consumed. The pattern must be valid UTF-8.
   char32_t nextCharacter() {
-    const auto decoded = tryDecodeForward(text_, position_);
+    const auto decoded = text::tryDecodeForward(text_, position_);
     if (!decoded) {
       std::size_t length = 1;
       while (length < 4 && position_ + length < text_.size() &&
-             isContinuationByte(static_cast<unsigned char>(text_[position_ + length]))) {
+             text::isContinuationByte(static_cast<unsigned char>(text_[position_ + length]))) {
         ++length;
       }
       fail("Invalid UTF-8 sequence in pattern", position_ + length);
@@ -172,7 +172,7 @@ class Parser {
   std::unique_ptr<Node> literal(char32_t c) const {
     auto node = makeNode(Node::Kind::literal);
     if (foldCase_) {
-      for (char32_t equivalent : caseEquivalents(c)) node->characters.push_back(equivalent);
+      for (char32_t equivalent : text::caseEquivalents(c)) node->characters.push_back(equivalent);
       std::sort(node->characters.begin(), node->characters.end());
     } else {
       node->characters.push_back(c);

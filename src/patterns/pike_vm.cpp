@@ -115,7 +115,7 @@ class Machine {
       // Step every thread over the character at p, in priority order.
       next->clear();
       bool stepped = false;
-      DecodedCharacter character{};
+      text::DecodedCharacter character{};
       for (std::size_t i = 0; i < current->size(); ++i) {
         const Instruction& instruction = program_.instructions[current->pc(i)];
         if (instruction.op == Op::match) {
@@ -159,19 +159,19 @@ class Machine {
   }
 
   // The Reader of assertionHolds: remembers the last few characters decoded.
-  DecodedCharacter at(std::size_t p) {
+  text::DecodedCharacter at(std::size_t p) {
     for (const Remembered& entry : remembered_) {
       if (entry.position == p) return entry.character;
     }
-    const DecodedCharacter character = characterAt(text_, p);
+    const text::DecodedCharacter character = characterAt(text_, p);
     remember(p, character);
     return character;
   }
-  DecodedCharacter before(std::size_t p) {
+  text::DecodedCharacter before(std::size_t p) {
     for (const Remembered& entry : remembered_) {
       if (entry.position != kUnset && entry.position + entry.character.length == p) return entry.character;
     }
-    const DecodedCharacter character = characterBefore(text_, p);
+    const text::DecodedCharacter character = characterBefore(text_, p);
     remember(p - character.length, character);
     return character;
   }
@@ -179,7 +179,7 @@ class Machine {
  private:
   struct Remembered {
     std::size_t position = kUnset;
-    DecodedCharacter character;
+    text::DecodedCharacter character;
   };
 
   struct Job {
@@ -202,7 +202,7 @@ class Machine {
     for (std::size_t i = 0; i < slots_; ++i) to[i] = from[i];
   }
 
-  void remember(std::size_t p, DecodedCharacter character) {
+  void remember(std::size_t p, text::DecodedCharacter character) {
     remembered_[victim_] = {p, character};
     victim_ = (victim_ + 1) % remembered_.size();
   }

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "patterns/syntax.h"
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,7 +57,7 @@ LiteralPrefilter::LiteralPrefilter(const std::vector<std::vector<char32_t>>& cha
     Character character{};
     for (char32_t member : members) {
       std::string encoding;
-      appendUtf8(encoding, member);
+      text::appendUtf8(encoding, member);
       Encoding& slot = character.members[character.count++];
       std::memcpy(slot.bytes, encoding.data(), encoding.size());
       slot.length = static_cast<std::uint8_t>(encoding.size());

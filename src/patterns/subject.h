@@ -31,30 +31,30 @@
 #include <string_view>
 
 #include "patterns/syntax.h"
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace patterns {
 
 // The character at position p (p < text.size()). ASCII without a call; raises as decodeForward.
-inline DecodedCharacter characterAt(std::string_view text, std::size_t p) {
+inline text::DecodedCharacter characterAt(std::string_view text, std::size_t p) {
   const auto byte = static_cast<unsigned char>(text[p]);
   if (byte < 0x80) return {byte, 1};
-  return decodeForward(text, p);
+  return text::decodeForward(text, p);
 }
 
 // The character that ends at position p (0 < p). Raises as decodeBackward.
-inline DecodedCharacter characterBefore(std::string_view text, std::size_t p) {
+inline text::DecodedCharacter characterBefore(std::string_view text, std::size_t p) {
   const auto byte = static_cast<unsigned char>(text[p - 1]);
   if (byte < 0x80) return {byte, 1};
-  return decodeBackward(text, p);
+  return text::decodeBackward(text, p);
 }
 
 inline bool isWord(char32_t c) {
   if (c < 0x80) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   }
-  return isWordCharacter(c);
+  return text::isWordCharacter(c);
 }
 
 // Whether an assertion holds at p. Reader supplies before(p) and at(p), the decoding of rule 4, so

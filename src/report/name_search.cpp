@@ -22,7 +22,7 @@
 
 #include "patterns/literal_set.h"
 #include "patterns/pattern.h"
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 
 namespace report {
 namespace {
@@ -244,9 +244,9 @@ void scanLiterals(const patterns::LiteralSet& literals, std::string_view text,
 
 [[noreturn]] void raiseDecodingFailure(std::string_view text, const LiteralOutcome& outcome) {
   if (outcome.decision == Decision::failsBefore) {
-    patterns::decodeBackward(text, outcome.place);
+    text::decodeBackward(text, outcome.place);
   } else {
-    patterns::decodeForward(text, outcome.place);
+    text::decodeForward(text, outcome.place);
   }
   // The scan and the decoder disagree on what decodes: a fault here, not in the text.
   throw std::logic_error("NameSearch: the decoder accepted what the literal scan rejected");

@@ -14,9 +14,9 @@
 #include "catalogue/name.h"
 #include "failure.h"
 #include "patterns/pattern.h"
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
 #include "report/testing/search_outcomes.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace report {
 namespace {
@@ -193,14 +193,14 @@ TEST(NameSearch, AgreesWithThePerPairSearchOnRandomNamesAndTexts) {
         if (chance(15)) text += pick(random, malformed);
         const std::string& name = names[random() % names.size()];
         for (std::size_t at = 0; at < name.size();) {
-          const patterns::DecodedCharacter c = patterns::tryDecodeForward(name, at).value_or(
-              patterns::DecodedCharacter{static_cast<unsigned char>(name[at]), 1});
+          const text::DecodedCharacter c = text::tryDecodeForward(name, at).value_or(
+              text::DecodedCharacter{static_cast<unsigned char>(name[at]), 1});
           at += c.length;
           if (c.codePoint == '.' && chance(70)) {
             text += pick(random, atDots);
           } else {
-            const patterns::CaseClass members = patterns::caseEquivalents(c.codePoint);
-            patterns::appendUtf8(text, members[random() % members.size()]);
+            const text::CaseClass members = text::caseEquivalents(c.codePoint);
+            text::appendUtf8(text, members[random() % members.size()]);
           }
         }
         if (chance(15)) text += pick(random, malformed);
