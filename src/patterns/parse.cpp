@@ -614,4 +614,19 @@ Syntax parsePattern(std::string_view pattern, std::string_view flags) {
   return Parser(pattern, foldCase).parse();
 }
 
+bool isPlainWordText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+std::optional<Syntax> parseValidPattern(std::string_view pattern, std::string_view flags) {
+  // The failure is not lost: whoever compiles the pattern later raises it again, at its own turn.
+  try {
+    return parsePattern(pattern, flags);
+  } catch (const sqlxref::PatternError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace patterns
