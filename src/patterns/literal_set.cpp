@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -175,15 +176,34 @@ bool isWordLiteral(std::string_view literal) {
          });
 }
 
+// A full-avalanche 64-bit mix (the finalizer of SplitMix64): every output bit depends on every input bit.
+std::uint64_t avalanche(std::uint64_t value) {
+  value ^= value >> 30;
+  value *= 0xBF58476D1CE4E5B9ull;
+  value ^= value >> 27;
+  value *= 0x94D049BB133111EBull;
+  return value ^ (value >> 31);
+}
+
+// A seed that differs from process to process (the clock, and where the loader put the code), so that
+// no list of names can be made in advance whose keys crowd one stretch of the word table.
+std::uint64_t processSeed() {
+  static const std::uint64_t seed = avalanche(
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&avalanche)));
+  return seed;
+}
+
 // The key of a run of ASCII word characters: each byte with bit 0x20 set, which folds the letters and
 // keeps the run's characters apart (digits keep their bytes, the underscore becomes 0x7F); hashed eight
-// bytes at a time.
-std::uint64_t keyHash(const char* run, std::size_t length) {
+// bytes at a time from a secret seed, and mixed in full at the end, since the table's slot is taken
+// from the low bits.
+std::uint64_t keyHash(const char* run, std::size_t length, std::uint64_t seed) {
   auto mix = [](std::uint64_t hash, std::uint64_t word) {
     hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
     return hash ^ (hash >> 29);
   };
-  std::uint64_t hash = 0xCBF29CE484222325ull ^ length;
+  std::uint64_t hash = seed ^ length;
   std::size_t i = 0;
   for (; i + 8 <= length; i += 8) {
     std::uint64_t word;
@@ -197,7 +217,7 @@ std::uint64_t keyHash(const char* run, std::size_t length) {
     }
     hash = mix(hash, word);
   }
-  return hash;
+  return avalanche(hash);
 }
 
 bool keyEquals(std::string_view key, const char* run, std::size_t length) {
@@ -350,27 +370,74 @@ Trie::Trie(const std::vector<std::pair<std::uint32_t, std::string_view>>& litera
 }
 
 // The word literals by their keys, in an open-addressing table, with a small bit filter in front that
-// turns away most runs (keywords, columns that are no object) without touching the table.
+// turns away most runs (keywords, columns that are no object) without touching the table. A lookup
+// walks at most probeBound() slots: every key lies that close to its home slot. Should a set of names
+// still crowd some stretch (against a seeded hash it would take luck, not craft), the table is built
+// again with another seed and, after that, twice the room.
 class WordTable {
  public:
   explicit WordTable(const std::vector<std::pair<std::uint32_t, std::string_view>>& literals) {
     std::size_t capacity = 16;
     while (capacity < 2 * literals.size()) capacity *= 2;
-    slots_.resize(capacity);
+    std::uint64_t seed = processSeed();
+    for (int attempt = 0;; ++attempt) {
+      build(literals, capacity, seed);
+      if (probeBound_ <= kLongestProbe || attempt == kMostAttempts) break;
+      seed = avalanche(seed + 1);
+      if (attempt % 2 == 1) capacity *= 2;
+    }
+  }
+
+  // The most slots a lookup walks.
+  std::size_t probeBound() const { return probeBound_; }
+
+  // Whether some word literal begins with this folded ASCII character.
+  bool canBegin(unsigned char folded) const { return canBegin_[folded]; }
+
+  // The word literals that are the run, in any letter case.
+  std::span<const std::uint32_t> find(const char* run, std::size_t length) const {
+    const std::uint64_t hash = keyHash(run, length, seed_);
+    if ((filter_[(hash >> kFilterShift) / 64] >> ((hash >> kFilterShift) % 64) & 1) == 0) return {};
+    std::size_t at = hash & mask_;
+    for (std::size_t walked = 0; walked < probeBound_ && slots_[at].keyLength != 0; ++walked) {
+      const Slot& slot = slots_[at];
+      if (slot.hash == hash && holds(slot, run, length)) {
+        return {literals_.data() + slot.first, slot.last - slot.first};
+      }
+      at = (at + 1) & mask_;
+    }
+    return {};
+  }
+
+ private:
+  // Far above what a good hash gives at half load (a handful), far below a crowded stretch.
+  static constexpr std::size_t kLongestProbe = 40;
+  static constexpr int kMostAttempts = 6;
+
+  void build(const std::vector<std::pair<std::uint32_t, std::string_view>>& literals, std::size_t capacity,
+             std::uint64_t seed) {
+    seed_ = seed;
+    slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
+    std::fill(filter_.begin(), filter_.end(), 0);
+    keys_.clear();
+    probeBound_ = 1;
     // Literals with one key form a group; its members are gathered by counting, not in a vector per
     // group, which cost an allocation per name. While building, a slot's first holds its group.
     std::vector<std::uint32_t> groupOf(literals.size());
     std::vector<std::uint32_t> groupSize;
     for (std::size_t i = 0; i < literals.size(); ++i) {
       const std::string_view literal = literals[i].second;
-      const std::uint64_t hash = keyHash(literal.data(), literal.size());
+      const std::uint64_t hash = keyHash(literal.data(), literal.size(), seed_);
       filter_[(hash >> kFilterShift) / 64] |= std::uint64_t{1} << ((hash >> kFilterShift) % 64);
       std::size_t at = hash & mask_;
+      std::size_t walked = 1;
       while (slots_[at].keyLength != 0 &&
              !(slots_[at].hash == hash && holds(slots_[at], literal.data(), literal.size()))) {
         at = (at + 1) & mask_;
+        ++walked;
       }
+      probeBound_ = std::max(probeBound_, walked);
       Slot& slot = slots_[at];
       if (slot.keyLength == 0) {
         slot = {hash, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(groupSize.size()),
@@ -396,23 +463,6 @@ class WordTable {
     for (std::size_t i = 0; i < literals.size(); ++i) literals_[fill[groupOf[i]]++] = literals[i].first;
   }
 
-  // Whether some word literal begins with this folded ASCII character.
-  bool canBegin(unsigned char folded) const { return canBegin_[folded]; }
-
-  // The word literals that are the run, in any letter case.
-  std::span<const std::uint32_t> find(const char* run, std::size_t length) const {
-    const std::uint64_t hash = keyHash(run, length);
-    if ((filter_[(hash >> kFilterShift) / 64] >> ((hash >> kFilterShift) % 64) & 1) == 0) return {};
-    for (std::size_t at = hash & mask_; slots_[at].keyLength != 0; at = (at + 1) & mask_) {
-      const Slot& slot = slots_[at];
-      if (slot.hash == hash && holds(slot, run, length)) {
-        return {literals_.data() + slot.first, slot.last - slot.first};
-      }
-    }
-    return {};
-  }
-
- private:
   static constexpr unsigned kFilterBits = 17;
   static constexpr unsigned kFilterShift = 64 - kFilterBits;
   // One key and its literals; everything a lookup needs but the key's bytes, which are in keys_.
@@ -430,6 +480,8 @@ class WordTable {
   std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>((std::size_t{1} << kFilterBits) / 64);
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
+  std::uint64_t seed_ = 0;
+  std::size_t probeBound_ = 1;
   std::string keys_;
   std::vector<std::uint32_t> literals_;
   std::array<bool, 0x80> canBegin_{};
@@ -467,6 +519,10 @@ LiteralSet::LiteralSet(const std::vector<std::string_view>& literals) : literalC
     (isWordLiteral(literal) ? words : mixed).emplace_back(index, literal);
   }
   tables_ = std::make_unique<const Tables>(Tables{Trie(mixed), WordTable(words)});
+}
+
+std::size_t LiteralSet::wordProbeBound() const {
+  return tables_->words.probeBound();
 }
 
 LiteralSet::~LiteralSet() = default;

@@ -1,7 +1,7 @@
 // How the matchers read a subject: one character at a time, decoded only where the search looks.
-// Internal to the engine; both matchers (pike_vm.cpp, bit_state.cpp) read through these functions and
-// so decode exactly the same characters. Anyone reproducing the engine's failures on malformed text
-// (a faster path for many names at once, say) must follow these rules to the letter:
+// Internal to the engine. Both matchers (pike_vm.cpp, bit_state.cpp) read through these functions and
+// so decode exactly the same characters; the literal set (literal_set.cpp), which tells the name set
+// where a search of a plain name would fail, is written to the same rules:
 //
 // 1. Without a prefilter a way of matching starts at every position until a match is in hand, so the
 //    search decodes every character from the start of the subject to the start of the match (or to the
