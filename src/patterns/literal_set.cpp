@@ -13,7 +13,7 @@
 // where the word class changes (or decoding resumes) between its first character and the one before.
 // Any other place decides nothing: its character before decodes and gives no boundary. So the scan
 // reads the text one character at a time (ASCII by table, anything else with tryDecodeForward, passing
-// over bytes that do not decode one byte at a time), sixteen ASCII bytes at a time with SSE2 where the
+// over bytes that do not decode one byte at a time), sixteen ASCII bytes at a time (byte_blocks.h) where the
 // word mask gives the changes at once, and looks for literals only where the class changes: once per
 // word start and once per word end in source text.
 //
@@ -44,16 +44,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "patterns/byte_blocks.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
 
@@ -129,36 +127,16 @@ text::DecodedCharacter characterOfValid(std::string_view text, std::size_t posit
   return *text::tryDecodeForward(text, position);
 }
 
-#if defined(__SSE2__)
-// Bit i is set when byte i of the 16 at bytes is an ASCII word character; nothing when any byte is not
-// ASCII.
-std::optional<std::uint32_t> asciiWordMask(const char* bytes) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  if (_mm_movemask_epi8(block) != 0) return std::nullopt;
-  auto within = [](__m128i value, char low, char span) {
-    const __m128i offset = _mm_sub_epi8(value, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
-  };
-  const __m128i letter = within(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z' - 'a');
-  const __m128i digit = within(block, '0', '9' - '0');
-  const __m128i underscore = _mm_cmpeq_epi8(block, _mm_set1_epi8('_'));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
-}
-constexpr std::size_t kBlock = 16;
-#endif
-
 // The end of the run of ASCII word characters that begins at begin.
 std::size_t wordRunEnd(std::string_view text, std::size_t begin) {
   std::size_t end = begin;
-#if defined(__SSE2__)
-  while (text.size() - end >= kBlock) {
-    const std::optional<std::uint32_t> word = asciiWordMask(text.data() + end);
+  while (text.size() - end >= blocks::kBlock) {
+    const std::optional<std::uint32_t> word = blocks::asciiWordMask(text.data() + end);
     if (!word) break;
     const std::uint32_t others = ~*word & 0xFFFF;
-    if (others != 0) return end + static_cast<unsigned>(__builtin_ctz(others));
-    end += kBlock;
+    if (others != 0) return end + static_cast<unsigned>(std::countr_zero(others));
+    end += blocks::kBlock;
   }
-#endif
   while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
          kAsciiWord[static_cast<unsigned char>(text[end])]) {
     ++end;
@@ -188,9 +166,9 @@ std::uint64_t avalanche(std::uint64_t value) {
 // A seed that differs from process to process (the clock, and where the loader put the code), so that
 // no list of names can be made in advance whose keys crowd one stretch of the word table.
 std::uint64_t processSeed() {
-  static const std::uint64_t seed = avalanche(
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&avalanche)));
+  static const std::uint64_t seed =
+      avalanche(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&avalanche)));
   return seed;
 }
 
@@ -734,23 +712,21 @@ void LiteralSet::scan(std::string_view text, std::size_t begin, std::size_t end,
   bool previousUndecodable = false;
   std::size_t position = begin;
   while (position < end) {
-#if defined(__SSE2__)
     // Sixteen ASCII bytes at a time: the places are where the word mask changes.
-    if (!previousUndecodable && end - position >= kBlock) {
-      if (const std::optional<std::uint32_t> word = asciiWordMask(text.data() + position)) {
+    if (!previousUndecodable && end - position >= blocks::kBlock) {
+      if (const std::optional<std::uint32_t> word = blocks::asciiWordMask(text.data() + position)) {
         std::uint32_t changes = (*word ^ ((*word << 1) | (previousWord ? 1u : 0u))) & 0xFFFF;
         while (changes != 0) {
-          const unsigned bit = static_cast<unsigned>(__builtin_ctz(changes));
+          const auto bit = static_cast<unsigned>(std::countr_zero(changes));
           changes &= changes - 1;
           const auto byte = static_cast<unsigned char>(text[position + bit]);
           walk.place(position + bit, Character{byte, 1, ((*word >> bit) & 1) != 0}, false);
         }
         previousWord = (*word >> 15) & 1;
-        position += kBlock;
+        position += blocks::kBlock;
         continue;
       }
     }
-#endif
     // Anything else, one character at a time, until the next block. No character runs past end, since
     // the byte before a bound is ASCII.
     const Character character = characterAt(text, position);
