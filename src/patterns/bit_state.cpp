@@ -173,8 +173,6 @@ class Backtracker {
             }
             break;
           }
-          case Op::jump:
-            break;
           case Op::save:
             jobs[top++] = {0, instruction.arg, captures[instruction.arg]};
             captures[instruction.arg] = p;

@@ -36,6 +36,8 @@ bool CharClass::contains(char32_t codePoint) const {
   return found != negated;
 }
 
+// Exactly what compile.cpp emits for the node, node by node (a test holds the two together over many
+// patterns), saturating just above the limit.
 std::size_t programSize(const Node& node) {
   auto saturate = [](std::size_t value) { return std::min(value, kMaxProgramSize + 1); };
   switch (node.kind) {
@@ -52,19 +54,22 @@ std::size_t programSize(const Node& node) {
       return total;
     }
     case Node::Kind::alternate: {
-      std::size_t total = 0;
-      for (const auto& child : node.children) total = saturate(total + programSize(*child) + 2);
+      // The branches, and a split before each but the last.
+      std::size_t total = node.children.size() - 1;
+      for (const auto& child : node.children) total = saturate(total + programSize(*child));
       return total;
     }
     case Node::Kind::capture:
       return saturate(programSize(*node.children[0]) + 2);
     case Node::Kind::repeat: {
       const std::size_t child = programSize(*node.children[0]);
-      // min copies, then either a loop (one copy and two jumps) or max - min optional copies.
-      const std::size_t copies =
-          node.max < 0 ? static_cast<std::size_t>(node.min) + 1 : static_cast<std::size_t>(node.max);
-      const std::size_t extra = node.max < 0 ? 2 : static_cast<std::size_t>(node.max - node.min);
-      return saturate(copies * (child + 1) + extra);
+      const auto min = static_cast<std::size_t>(node.min);
+      // The notAhead that every way out of a possessive run passes.
+      const std::size_t possessive = node.possessive && node.max != node.min ? 1 : 0;
+      if (node.max < 0) return saturate(saturate((min + 1) * child) + 1 + possessive);  // min copies, a loop
+      // min copies, then max - min optional copies, each behind a split.
+      const auto max = static_cast<std::size_t>(node.max);
+      return saturate(saturate(max * child) + (max - min) + possessive);
     }
   }
   return 0;

@@ -239,9 +239,6 @@ class Machine {
         list.mark(pc);
         const Instruction& instruction = program_.instructions[pc];
         switch (instruction.op) {
-          case Op::jump:
-            pc = instruction.next;
-            continue;
           case Op::split:
             if (!list.contains(instruction.alt)) jobs[top++] = {instruction.alt, kExplore, 0};
             pc = instruction.next;

@@ -79,7 +79,8 @@ bool isPlainWordText(std::string_view text);
 // The tree of a pattern that parses, or nothing for one that compilePattern would fail on.
 std::optional<Syntax> parseValidPattern(std::string_view pattern, std::string_view flags);
 
-// The instructions a node compiles to; the parser uses it to enforce kMaxProgramSize.
+// The instructions a node compiles to (a program adds three: two saves and the match); the parser
+// uses it to enforce kMaxProgramSize.
 std::size_t programSize(const Node& node);
 
 }  // namespace patterns
