@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "failure.h"
+#include "patterns/testing/search_corpus.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
 
@@ -315,6 +316,38 @@ TEST(LiteralSet, ScansOnlyBetweenRangeBounds) {
   EXPECT_THROW(set.scan(text, 2, text.size(), sink), std::invalid_argument);
   EXPECT_THROW(set.scan(text, 0, 3, sink), std::invalid_argument);
   EXPECT_THROW(set.scan(text, 5, 4, sink), std::invalid_argument);
+}
+
+// The literal set as a searcher of the corpus's plain rows: each literal's first hit decides it (a
+// match, or the failure of the decoder that the search calls at that place), taken in the names' order.
+TEST(SearchCorpus, TheLiteralSetGivesTheOutcomesOfPlainNames) {
+  for (const testing_support::SearchCase& c : testing_support::searchCorpus()) {
+    if (!c.plain) continue;
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    const LiteralSet set(c.names);
+    RecordingSink sink(c.names.size(), true);
+    set.scan(c.text, sink);
+    const testing_support::SearchOutcome got = testing_support::outcomeOf([&](const auto& found) {
+      for (std::size_t name = 0; name < c.names.size(); ++name) {
+        if (sink.hits[name].empty()) continue;
+        const LiteralHit& first = sink.hits[name].front();
+        switch (first.kind) {
+          case LiteralHitKind::wholeWord:
+            found(name);
+            break;
+          case LiteralHitKind::undecodableBefore:
+            text::decodeBackward(c.text, first.begin);
+            ADD_FAILURE() << "decodes before " << first.begin;
+            break;
+          case LiteralHitKind::undecodableAt:
+            text::decodeForward(c.text, first.end);
+            ADD_FAILURE() << "decodes at " << first.end;
+            break;
+        }
+      }
+    });
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 }  // namespace

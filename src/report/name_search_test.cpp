@@ -21,49 +21,19 @@
 namespace report {
 namespace {
 
-using testing::onePass;
-using testing::perPair;
-using testing::SearchOutcome;
+using testing_support::onePass;
+using testing_support::perPair;
+using testing_support::SearchOutcome;
 
 std::vector<std::string_view> views(const std::vector<std::string>& names) {
   return {names.begin(), names.end()};
 }
 
-struct SearchCase {
-  std::vector<std::string> names;
-  std::string text;
-  SearchOutcome expected;
-};
-
-TEST(NameSearch, GivesWhatThePerPairSearchGives) {
-  const SearchCase cases[] = {
-      {{"Customer", "Orders", "customer"}, "select * from dbo.ORDERS join [Customer]", {{0, 1, 2}, ""}},
-      {{"Customer"}, "CustomerId Customers Customer_1", {{}, ""}},
-      {{"", "a"}, "  a ", {{0, 1}, ""}},
-      {{""}, " - ", {{}, ""}},
-      {{"Order.Details", "Order"}, "Order Details", {{0, 1}, ""}},
-      {{"A.B"}, "A\nB", {{}, ""}},
-      {{"Order(s)", "Total"}, "Orders Total", {{0, 1}, ""}},
-      {{"Total%"}, "Total%x", {{0}, ""}},
-      {{"a", "Total)", "b"},
-       "a b",
-       {{0}, "pattern: Unmatched ')'\nPattern with error: `\\bTotal)` <--HERE-- `\\b`"}},
-      {{"ab", "cd"},
-       "ab \xFF"
-       "cd",
-       {{0}, "text: Invalid UTF-8 sequence (at index 1)"}},
-      {{"ab", "cd"},
-       "ab \x80\x80\x80\x80"
-       "cd",
-       {{0}, "text: Not the end of the UTF sequence (at index 7)"}},
-      {{"ab.d"}, "ab\xC3", {{}, "text: Attempted to decode past the end of a string (at index 1)"}},
-      {{"x", "Caf\xC3\xA9"}, "caf\xE9 x", {{0}, ""}},
-  };
-  for (const SearchCase& c : cases) {
-    SCOPED_TRACE(c.text);
+TEST(SearchCorpus, TheNameSearchGivesTheOutcomes) {
+  for (const patterns::testing_support::SearchCase& c : patterns::testing_support::searchCorpus()) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
     const NameSearch search(views(c.names));
     NameSearch::Scratch scratch;
-    EXPECT_EQ(perPair(c.names, c.text), c.expected);
     EXPECT_EQ(onePass(search, scratch, c.text), c.expected);
   }
 }
