@@ -16,10 +16,10 @@
 
 #include "failure.h"
 #include "patterns/engines.h"
-#include "patterns/matcher_variants_test.h"
 #include "patterns/pattern.h"
 #include "patterns/syntax.h"
 #include "patterns/testing/backtracker.h"
+#include "patterns/testing/matcher_variants.h"
 #include "text/utf8.h"
 
 namespace {

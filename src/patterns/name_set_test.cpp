@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "patterns/matcher_variants_test.h"
 #include "patterns/pattern.h"
+#include "patterns/testing/matcher_variants.h"
 #include "patterns/testing/search_corpus.h"
 #include "text/utf8.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "failure.h"
-#include "patterns/matcher_variants_test.h"
+#include "patterns/testing/matcher_variants.h"
 
 namespace patterns {
 namespace {
