@@ -318,6 +318,27 @@ TEST(LiteralSet, ScansOnlyBetweenRangeBounds) {
   EXPECT_THROW(set.scan(text, 5, 4, sink), std::invalid_argument);
 }
 
+// Names that differ only in their seventh and eighth characters: a hash that took a slot from low bits
+// mixed from the first six alone put them all in one stretch of the table. Lookups stay short, and every
+// name is still found.
+TEST(LiteralSet, WordLookupsStayShortWhateverTheNames) {
+  const std::string kTails = "abcdefghijklmnopqrstuvwxyz0123456789_";
+  std::vector<std::string> names;
+  for (char seventh : kTails) {
+    for (char eighth : kTails) names.push_back(std::string("custom") + seventh + eighth);
+  }
+  const LiteralSet set(names);
+  EXPECT_LE(set.wordProbeBound(), 64u);
+  std::string text;
+  for (const std::string& name : names) text += name + " ";
+  RecordingSink sink(names.size(), true);
+  set.scan(text, sink);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(sink.hits[i].size(), 1u) << names[i];
+    EXPECT_EQ(sink.hits[i][0].kind, LiteralHitKind::wholeWord) << names[i];
+  }
+}
+
 // The literal set as a searcher of the corpus's plain rows: each literal's first hit decides it (a
 // match, or the failure of the decoder that the search calls at that place), taken in the names' order.
 TEST(SearchCorpus, TheLiteralSetGivesTheOutcomesOfPlainNames) {
