@@ -16,7 +16,7 @@
 #include "paths/path_rules.h"
 #include "patterns/syntax.h"
 #include "patterns/testing/backtracker.h"
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the bytes behind it would not all be read.
   if (listed.find_first_of("\n\r\xFF") != std::string_view::npos) return 0;
   const std::string normalized = paths::normalizePath(listed);
-  const bool valid = patterns::isValidUtf8(normalized);
+  const bool valid = text::isValidUtf8(normalized);
   std::optional<catalogue::Name> name;
   try {
     name.emplace(listed);

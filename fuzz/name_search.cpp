@@ -23,10 +23,10 @@ namespace {
 
 constexpr std::size_t kMaxNames = 64;
 
-using report::testing::describe;
-using report::testing::onePass;
-using report::testing::perPair;
-using Outcome = report::testing::SearchOutcome;
+using report::testing_support::describe;
+using report::testing_support::onePass;
+using report::testing_support::perPair;
+using Outcome = report::testing_support::SearchOutcome;
 
 void check(const Outcome& got, const Outcome& expected, const char* what) {
   if (got == expected) return;

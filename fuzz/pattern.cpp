@@ -16,11 +16,11 @@
 
 #include "failure.h"
 #include "patterns/engines.h"
-#include "patterns/matcher_variants_test.h"
 #include "patterns/pattern.h"
 #include "patterns/syntax.h"
 #include "patterns/testing/backtracker.h"
-#include "patterns/utf8.h"
+#include "patterns/testing/matcher_variants.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string got = outcome([&] { return describe(patterns::findFirst(*compiled, subject), subject); });
-  if (patterns::isValidUtf8(subject) || reference) {
+  if (text::isValidUtf8(subject) || reference) {
     if (got != expected) fail("findFirst differs from the backtracker", pattern, subject, got, expected);
     return 0;
   }

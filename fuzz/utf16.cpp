@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "failure.h"
-#include "patterns/utf8.h"
-#include "report/script_text.h"
+#include "text/utf16.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ std::vector<char16_t> expectedUnits(std::string_view bytes) {
 std::vector<char16_t> unitsOf(std::string_view text) {
   std::vector<char16_t> units;
   for (std::size_t at = 0; at < text.size();) {
-    const patterns::DecodedCharacter character = patterns::decodeForward(text, at);
+    const text::DecodedCharacter character = text::decodeForward(text, at);
     at += character.length;
     if (character.codePoint >= 0x10000) {
       const char32_t offset = character.codePoint - 0x10000;
@@ -68,14 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (size % 2 != 0) {
     try {
-      report::utf16leToUtf8(bytes);
+      text::utf16leToUtf8(bytes);
     } catch (const sqlxref::MalformedTextError& failure) {
       check(failure.message() == "array cast misalignment", "odd length failed with another message");
       return 0;
     }
     check(false, "odd length converted without failure");
   }
-  const std::string text = report::utf16leToUtf8(bytes);
+  const std::string text = text::utf16leToUtf8(bytes);
   check(unitsOf(text) == expectedUnits(bytes), "round trip differs");
   return 0;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/patterns/unicode_tables.cpp from the Unicode character data files.
+"""Writes src/text/unicode_tables.cpp from the Unicode character data files.
 
 The tables are what the pattern engine needs and nothing more: the word characters (Alphabetic, or
 general category Mn, Mc, Me, Nd or Pc), the decimal digits (Nd) and White_Space as sorted ranges; simple
@@ -7,7 +7,7 @@ case folding (status C and S) as a sorted map; and the case-equivalence classes 
 each code point of a class of two or more pointing at its class.
 
 Run from the top of the source tree:
-    python3 tools/gen_unicode_tables.py --output src/patterns/unicode_tables.cpp
+    python3 tools/gen_unicode_tables.py --output src/text/unicode_tables.cpp
     python3 tools/gen_unicode_tables.py --check
 --check compares the committed file (by default the one above, found from this script's place in the
 tree) with what would be written and exits 1 when they differ. The data files come from Debian's
@@ -19,7 +19,7 @@ import os
 import re
 import sys
 
-OUTPUT = "src/patterns/unicode_tables.cpp"
+OUTPUT = "src/text/unicode_tables.cpp"
 REGENERATE = "python3 tools/gen_unicode_tables.py --output " + OUTPUT
 # The engine's CaseClass holds its members inline; the largest class must fit.
 MAX_CLASS_SIZE = 4
@@ -172,9 +172,9 @@ def generate(data_dir):
     emit("// Regenerate from the top of the source tree with:")
     emit("//   " + REGENERATE)
     emit("// clang-format off")
-    emit('#include "patterns/unicode_tables.h"')
+    emit('#include "text/unicode_tables.h"')
     emit("")
-    emit("namespace patterns::tables {")
+    emit("namespace text::tables {")
     emit("")
     emit('const char kUnicodeVersion[] = "%s";' % version)
 
@@ -217,7 +217,7 @@ def generate(data_dir):
     emit("};")
     emit("const std::size_t kCaseClassIndexCount = %d;" % len(class_of))
     emit("")
-    emit("}  // namespace patterns::tables")
+    emit("}  // namespace text::tables")
     emit("// clang-format on")
     return "\n".join(out) + "\n"
 

@@ -32,16 +32,18 @@ constexpr std::size_t kUnset = std::numeric_limits<std::size_t>::max();
 
 class Backtracker {
  public:
-  Backtracker(const Program& program, std::string_view subject, const LiteralPrefilter* prefilter)
-      : program_(program), text_(subject), prefilter_(prefilter), stride_(subject.size() + 1) {
-    // Reused by the thread's next search: paths come by the hundred thousand.
-    static thread_local Scratch scratch;
-    scratch_ = &scratch;
+  Backtracker(const Program& program, std::string_view subject, const LiteralPrefilter* prefilter,
+              MatcherMemory& memory)
+      : program_(program),
+        text_(subject),
+        prefilter_(prefilter),
+        stride_(subject.size() + 1),
+        scratch_(&memory) {
     const std::size_t bits = program.instructions.size() * stride_;
     scratch_->visited.assign((bits + 63) / 64, 0);
     scratch_->decoded.assign(stride_, 0);
     scratch_->captures.assign(program.slotCount(), kUnset);
-    if (scratch_->jobs.size() < bits + 1) scratch_->jobs.resize(bits + 1);
+    if (scratch_->backtrackJobs.size() < bits + 1) scratch_->backtrackJobs.resize(bits + 1);
     visited_ = scratch_->visited.data();
     decoded_ = scratch_->decoded.data();
   }
@@ -63,34 +65,25 @@ class Backtracker {
   }
 
   // The Reader of assertionHolds.
-  DecodedCharacter at(std::size_t p) {
+  text::DecodedCharacter at(std::size_t p) {
     const auto byte = static_cast<unsigned char>(text_[p]);
     if (byte < 0x80) return {byte, 1};
     std::uint32_t& entry = decoded_[p];
     if (entry == 0) {
-      const DecodedCharacter character = characterAt(text_, p);
+      const text::DecodedCharacter character = characterAt(text_, p);
       entry = static_cast<std::uint32_t>(character.codePoint) |
               static_cast<std::uint32_t>(character.length << 24);
       return character;
     }
     return {static_cast<char32_t>(entry & 0xFFFFFF), entry >> 24};
   }
-  DecodedCharacter before(std::size_t p) { return characterBefore(text_, p); }
+  text::DecodedCharacter before(std::size_t p) { return characterBefore(text_, p); }
 
  private:
-  struct Job {
-    std::uint32_t pc;
-    std::uint32_t slot;  // kExplore, or the capture slot to restore
-    std::size_t value;   // the position to explore at, or the value to restore
-  };
+  // The memory's decoded holds code point | length << 24, 0 while not decoded; its backtrackJobs are a
+  // stack of fixed size.
+  using Job = MatcherJob;
   static constexpr std::uint32_t kExplore = std::numeric_limits<std::uint32_t>::max();
-
-  struct Scratch {
-    std::vector<std::uint64_t> visited;
-    std::vector<std::uint32_t> decoded;  // code point | length << 24; 0 while not decoded
-    std::vector<std::size_t> captures;
-    std::vector<Job> jobs;  // used as a stack of fixed size
-  };
 
   bool accepts(const Instruction& instruction, char32_t c) const {
     return accepts(instruction.op, instruction, c);
@@ -128,7 +121,7 @@ class Backtracker {
 
   bool tryFrom(std::size_t start) {
     // Every pair marked pushes at most one job, so the stack never outgrows the visited set.
-    Job* const jobs = scratch_->jobs.data();
+    Job* const jobs = scratch_->backtrackJobs.data();
     std::size_t* const captures = scratch_->captures.data();
     const Instruction* const instructions = program_.instructions.data();
     const std::size_t end = text_.size();
@@ -154,7 +147,7 @@ class Backtracker {
           case Op::literal:
           case Op::charClass: {
             if (p == end) goto failed;
-            const DecodedCharacter character = at(p);
+            const text::DecodedCharacter character = at(p);
             if (!accepts(instruction, character.codePoint)) goto failed;
             p += character.length;
             break;
@@ -169,7 +162,7 @@ class Backtracker {
                   jobs[top++] = {instruction.alt, kExplore, p};
                 }
                 if (p == end) goto failed;
-                const DecodedCharacter character = at(p);
+                const text::DecodedCharacter character = at(p);
                 if (character.codePoint == U'\n' || character.codePoint == U'\r') goto failed;
                 p += character.length;
                 if (!visit(pc, p)) goto failed;
@@ -180,8 +173,6 @@ class Backtracker {
             }
             break;
           }
-          case Op::jump:
-            break;
           case Op::save:
             jobs[top++] = {0, instruction.arg, captures[instruction.arg]};
             captures[instruction.arg] = p;
@@ -216,7 +207,7 @@ class Backtracker {
   std::string_view text_;
   const LiteralPrefilter* prefilter_;
   std::size_t stride_;
-  Scratch* scratch_;
+  MatcherMemory* scratch_;
   std::uint64_t* visited_ = nullptr;
   std::uint32_t* decoded_ = nullptr;
 };
@@ -228,13 +219,18 @@ bool bitStateFits(const Program& program, std::size_t subjectSize) {
 }
 
 std::optional<MatchResult> searchBitState(const Program& program, std::string_view subject,
-                                          const LiteralPrefilter* prefilter) {
+                                          const LiteralPrefilter* prefilter, MatcherMemory* memory) {
   std::size_t first = 0;
   if (prefilter != nullptr) {
     first = prefilter->find(subject, 0);
     if (first == std::string_view::npos) return std::nullopt;
   }
-  return Backtracker(program, subject, prefilter).run(first);
+  if (memory == nullptr) {
+    // Reused by the thread's next search: paths come by the hundred thousand.
+    static thread_local MatcherMemory own;
+    memory = &own;
+  }
+  return Backtracker(program, subject, prefilter, *memory).run(first);
 }
 
 }  // namespace patterns

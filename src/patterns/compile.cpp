@@ -155,7 +155,7 @@ class Compiler {
 
 constexpr std::size_t kMaxProgramForFirstRead = 1024;
 
-// Follows the instructions that consume nothing (split, jump, save) from pc to the characters a way
+// Follows the instructions that consume nothing (split, save) from pc to the characters a way
 // can take first.
 FirstRead firstReadFrom(const Program& program, std::uint32_t pc, std::vector<char>& seen) {
   FirstRead read;
@@ -188,7 +188,6 @@ FirstRead firstReadFrom(const Program& program, std::uint32_t pc, std::vector<ch
         stack.push_back(instruction.alt);
         stack.push_back(instruction.next);
         break;
-      case Op::jump:
       case Op::save:
         stack.push_back(instruction.next);
         break;

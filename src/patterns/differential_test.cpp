@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "patterns/matcher_variants_test.h"
 #include "patterns/syntax.h"
 #include "patterns/testing/backtracker.h"
+#include "patterns/testing/matcher_variants.h"
 
 namespace patterns {
 namespace {

@@ -13,7 +13,7 @@
 // where the word class changes (or decoding resumes) between its first character and the one before.
 // Any other place decides nothing: its character before decodes and gives no boundary. So the scan
 // reads the text one character at a time (ASCII by table, anything else with tryDecodeForward, passing
-// over bytes that do not decode one byte at a time), sixteen ASCII bytes at a time with SSE2 where the
+// over bytes that do not decode one byte at a time), sixteen ASCII bytes at a time (byte_blocks.h) where the
 // word mask gives the changes at once, and looks for literals only where the class changes: once per
 // word start and once per word end in source text.
 //
@@ -44,17 +44,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
+#include "patterns/byte_blocks.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace patterns {
 namespace {
@@ -83,10 +82,10 @@ struct Character {
 inline Character characterAt(std::string_view text, std::size_t position) {
   const auto byte = static_cast<unsigned char>(text[position]);
   if (byte < 0x80) return {byte, 1, kAsciiWord[byte]};
-  const std::optional<DecodedCharacter> decoded = tryDecodeForward(text, position);
+  const std::optional<text::DecodedCharacter> decoded = text::tryDecodeForward(text, position);
   if (!decoded) return {};
   return {decoded->codePoint, static_cast<std::uint8_t>(decoded->length),
-          isWordCharacter(decoded->codePoint)};
+          text::isWordCharacter(decoded->codePoint)};
 }
 
 // The UTF-8 of a character's simple folding; returns the byte count.
@@ -100,7 +99,7 @@ std::size_t foldedBytes(char32_t codePoint, unsigned char* out) {
     std::size_t count = 0;
     void push_back(char byte) { out[count++] = static_cast<unsigned char>(byte); }
   } bytes{out};
-  appendUtf8(bytes, simpleFold(codePoint));
+  text::appendUtf8(bytes, text::simpleFold(codePoint));
   return bytes.count;
 }
 
@@ -122,42 +121,22 @@ struct TrieNode {
 };
 
 // The character at position of a text known to be valid UTF-8.
-DecodedCharacter characterOfValid(std::string_view text, std::size_t position) {
+text::DecodedCharacter characterOfValid(std::string_view text, std::size_t position) {
   const auto byte = static_cast<unsigned char>(text[position]);
   if (byte < 0x80) return {byte, 1};
-  return *tryDecodeForward(text, position);
+  return *text::tryDecodeForward(text, position);
 }
-
-#if defined(__SSE2__)
-// Bit i is set when byte i of the 16 at bytes is an ASCII word character; nothing when any byte is not
-// ASCII.
-std::optional<std::uint32_t> asciiWordMask(const char* bytes) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  if (_mm_movemask_epi8(block) != 0) return std::nullopt;
-  auto within = [](__m128i value, char low, char span) {
-    const __m128i offset = _mm_sub_epi8(value, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
-  };
-  const __m128i letter = within(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z' - 'a');
-  const __m128i digit = within(block, '0', '9' - '0');
-  const __m128i underscore = _mm_cmpeq_epi8(block, _mm_set1_epi8('_'));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
-}
-constexpr std::size_t kBlock = 16;
-#endif
 
 // The end of the run of ASCII word characters that begins at begin.
 std::size_t wordRunEnd(std::string_view text, std::size_t begin) {
   std::size_t end = begin;
-#if defined(__SSE2__)
-  while (text.size() - end >= kBlock) {
-    const std::optional<std::uint32_t> word = asciiWordMask(text.data() + end);
+  while (text.size() - end >= blocks::kBlock) {
+    const std::optional<std::uint32_t> word = blocks::asciiWordMask(text.data() + end);
     if (!word) break;
     const std::uint32_t others = ~*word & 0xFFFF;
-    if (others != 0) return end + static_cast<unsigned>(__builtin_ctz(others));
-    end += kBlock;
+    if (others != 0) return end + static_cast<unsigned>(std::countr_zero(others));
+    end += blocks::kBlock;
   }
-#endif
   while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
          kAsciiWord[static_cast<unsigned char>(text[end])]) {
     ++end;
@@ -175,15 +154,34 @@ bool isWordLiteral(std::string_view literal) {
          });
 }
 
+// A full-avalanche 64-bit mix (the finalizer of SplitMix64): every output bit depends on every input bit.
+std::uint64_t avalanche(std::uint64_t value) {
+  value ^= value >> 30;
+  value *= 0xBF58476D1CE4E5B9ull;
+  value ^= value >> 27;
+  value *= 0x94D049BB133111EBull;
+  return value ^ (value >> 31);
+}
+
+// A seed that differs from process to process (the clock, and where the loader put the code), so that
+// no list of names can be made in advance whose keys crowd one stretch of the word table.
+std::uint64_t processSeed() {
+  static const std::uint64_t seed =
+      avalanche(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&avalanche)));
+  return seed;
+}
+
 // The key of a run of ASCII word characters: each byte with bit 0x20 set, which folds the letters and
 // keeps the run's characters apart (digits keep their bytes, the underscore becomes 0x7F); hashed eight
-// bytes at a time.
-std::uint64_t keyHash(const char* run, std::size_t length) {
+// bytes at a time from a secret seed, and mixed in full at the end, since the table's slot is taken
+// from the low bits.
+std::uint64_t keyHash(const char* run, std::size_t length, std::uint64_t seed) {
   auto mix = [](std::uint64_t hash, std::uint64_t word) {
     hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
     return hash ^ (hash >> 29);
   };
-  std::uint64_t hash = 0xCBF29CE484222325ull ^ length;
+  std::uint64_t hash = seed ^ length;
   std::size_t i = 0;
   for (; i + 8 <= length; i += 8) {
     std::uint64_t word;
@@ -197,7 +195,7 @@ std::uint64_t keyHash(const char* run, std::size_t length) {
     }
     hash = mix(hash, word);
   }
-  return hash;
+  return avalanche(hash);
 }
 
 bool keyEquals(std::string_view key, const char* run, std::size_t length) {
@@ -270,7 +268,7 @@ Trie::Trie(const std::vector<std::pair<std::uint32_t, std::string_view>>& litera
     const std::string_view literal = literals[i].second;
     std::uint32_t state = kRoot;
     for (std::size_t position = 0; position < literal.size();) {
-      const DecodedCharacter character = characterOfValid(literal, position);
+      const text::DecodedCharacter character = characterOfValid(literal, position);
       position += character.length;
       if (character.codePoint == '.') {
         if (nodes[state].dot == kDead) {
@@ -350,27 +348,74 @@ Trie::Trie(const std::vector<std::pair<std::uint32_t, std::string_view>>& litera
 }
 
 // The word literals by their keys, in an open-addressing table, with a small bit filter in front that
-// turns away most runs (keywords, columns that are no object) without touching the table.
+// turns away most runs (keywords, columns that are no object) without touching the table. A lookup
+// walks at most probeBound() slots: every key lies that close to its home slot. Should a set of names
+// still crowd some stretch (against a seeded hash it would take luck, not craft), the table is built
+// again with another seed and, after that, twice the room.
 class WordTable {
  public:
   explicit WordTable(const std::vector<std::pair<std::uint32_t, std::string_view>>& literals) {
     std::size_t capacity = 16;
     while (capacity < 2 * literals.size()) capacity *= 2;
-    slots_.resize(capacity);
+    std::uint64_t seed = processSeed();
+    for (int attempt = 0;; ++attempt) {
+      build(literals, capacity, seed);
+      if (probeBound_ <= kLongestProbe || attempt == kMostAttempts) break;
+      seed = avalanche(seed + 1);
+      if (attempt % 2 == 1) capacity *= 2;
+    }
+  }
+
+  // The most slots a lookup walks.
+  std::size_t probeBound() const { return probeBound_; }
+
+  // Whether some word literal begins with this folded ASCII character.
+  bool canBegin(unsigned char folded) const { return canBegin_[folded]; }
+
+  // The word literals that are the run, in any letter case.
+  std::span<const std::uint32_t> find(const char* run, std::size_t length) const {
+    const std::uint64_t hash = keyHash(run, length, seed_);
+    if ((filter_[(hash >> kFilterShift) / 64] >> ((hash >> kFilterShift) % 64) & 1) == 0) return {};
+    std::size_t at = hash & mask_;
+    for (std::size_t walked = 0; walked < probeBound_ && slots_[at].keyLength != 0; ++walked) {
+      const Slot& slot = slots_[at];
+      if (slot.hash == hash && holds(slot, run, length)) {
+        return {literals_.data() + slot.first, slot.last - slot.first};
+      }
+      at = (at + 1) & mask_;
+    }
+    return {};
+  }
+
+ private:
+  // Far above what a good hash gives at half load (a handful), far below a crowded stretch.
+  static constexpr std::size_t kLongestProbe = 40;
+  static constexpr int kMostAttempts = 6;
+
+  void build(const std::vector<std::pair<std::uint32_t, std::string_view>>& literals, std::size_t capacity,
+             std::uint64_t seed) {
+    seed_ = seed;
+    slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
+    std::fill(filter_.begin(), filter_.end(), 0);
+    keys_.clear();
+    probeBound_ = 1;
     // Literals with one key form a group; its members are gathered by counting, not in a vector per
     // group, which cost an allocation per name. While building, a slot's first holds its group.
     std::vector<std::uint32_t> groupOf(literals.size());
     std::vector<std::uint32_t> groupSize;
     for (std::size_t i = 0; i < literals.size(); ++i) {
       const std::string_view literal = literals[i].second;
-      const std::uint64_t hash = keyHash(literal.data(), literal.size());
+      const std::uint64_t hash = keyHash(literal.data(), literal.size(), seed_);
       filter_[(hash >> kFilterShift) / 64] |= std::uint64_t{1} << ((hash >> kFilterShift) % 64);
       std::size_t at = hash & mask_;
+      std::size_t walked = 1;
       while (slots_[at].keyLength != 0 &&
              !(slots_[at].hash == hash && holds(slots_[at], literal.data(), literal.size()))) {
         at = (at + 1) & mask_;
+        ++walked;
       }
+      probeBound_ = std::max(probeBound_, walked);
       Slot& slot = slots_[at];
       if (slot.keyLength == 0) {
         slot = {hash, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(groupSize.size()),
@@ -396,23 +441,6 @@ class WordTable {
     for (std::size_t i = 0; i < literals.size(); ++i) literals_[fill[groupOf[i]]++] = literals[i].first;
   }
 
-  // Whether some word literal begins with this folded ASCII character.
-  bool canBegin(unsigned char folded) const { return canBegin_[folded]; }
-
-  // The word literals that are the run, in any letter case.
-  std::span<const std::uint32_t> find(const char* run, std::size_t length) const {
-    const std::uint64_t hash = keyHash(run, length);
-    if ((filter_[(hash >> kFilterShift) / 64] >> ((hash >> kFilterShift) % 64) & 1) == 0) return {};
-    for (std::size_t at = hash & mask_; slots_[at].keyLength != 0; at = (at + 1) & mask_) {
-      const Slot& slot = slots_[at];
-      if (slot.hash == hash && holds(slot, run, length)) {
-        return {literals_.data() + slot.first, slot.last - slot.first};
-      }
-    }
-    return {};
-  }
-
- private:
   static constexpr unsigned kFilterBits = 17;
   static constexpr unsigned kFilterShift = 64 - kFilterBits;
   // One key and its literals; everything a lookup needs but the key's bytes, which are in keys_.
@@ -430,6 +458,8 @@ class WordTable {
   std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>((std::size_t{1} << kFilterBits) / 64);
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
+  std::uint64_t seed_ = 0;
+  std::size_t probeBound_ = 1;
   std::string keys_;
   std::vector<std::uint32_t> literals_;
   std::array<bool, 0x80> canBegin_{};
@@ -449,7 +479,7 @@ bool LiteralSet::accepts(std::string_view literal) {
       ++position;
       continue;
     }
-    const std::optional<DecodedCharacter> decoded = tryDecodeForward(literal, position);
+    const std::optional<text::DecodedCharacter> decoded = text::tryDecodeForward(literal, position);
     if (!decoded) return false;
     position += decoded->length;
   }
@@ -467,6 +497,10 @@ LiteralSet::LiteralSet(const std::vector<std::string_view>& literals) : literalC
     (isWordLiteral(literal) ? words : mixed).emplace_back(index, literal);
   }
   tables_ = std::make_unique<const Tables>(Tables{Trie(mixed), WordTable(words)});
+}
+
+std::size_t LiteralSet::wordProbeBound() const {
+  return tables_->words.probeBound();
 }
 
 LiteralSet::~LiteralSet() = default;
@@ -596,7 +630,7 @@ struct LiteralSet::Walk {
     if (after.length > 1 || (end == begin && after.length > 0)) {
       key = folded;
       while (after.length > 0 && end < text.size()) {
-        const char32_t fold = simpleFold(after.codePoint);
+        const char32_t fold = text::simpleFold(after.codePoint);
         if (fold >= 0x80 || !kAsciiWord[fold]) break;
         if (length < kLongestWord) folded[length] = static_cast<char>(fold);
         ++length;
@@ -678,23 +712,21 @@ void LiteralSet::scan(std::string_view text, std::size_t begin, std::size_t end,
   bool previousUndecodable = false;
   std::size_t position = begin;
   while (position < end) {
-#if defined(__SSE2__)
     // Sixteen ASCII bytes at a time: the places are where the word mask changes.
-    if (!previousUndecodable && end - position >= kBlock) {
-      if (const std::optional<std::uint32_t> word = asciiWordMask(text.data() + position)) {
+    if (!previousUndecodable && end - position >= blocks::kBlock) {
+      if (const std::optional<std::uint32_t> word = blocks::asciiWordMask(text.data() + position)) {
         std::uint32_t changes = (*word ^ ((*word << 1) | (previousWord ? 1u : 0u))) & 0xFFFF;
         while (changes != 0) {
-          const unsigned bit = static_cast<unsigned>(__builtin_ctz(changes));
+          const auto bit = static_cast<unsigned>(std::countr_zero(changes));
           changes &= changes - 1;
           const auto byte = static_cast<unsigned char>(text[position + bit]);
           walk.place(position + bit, Character{byte, 1, ((*word >> bit) & 1) != 0}, false);
         }
         previousWord = (*word >> 15) & 1;
-        position += kBlock;
+        position += blocks::kBlock;
         continue;
       }
     }
-#endif
     // Anything else, one character at a time, until the next block. No character runs past end, since
     // the byte before a bound is ASCII.
     const Character character = characterAt(text, position);

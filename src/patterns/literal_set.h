@@ -57,6 +57,10 @@ class LiteralSet {
 
   std::size_t size() const { return literalCount_; }
 
+  // The most slots of its word table that one lookup walks, whatever the names (they may have been
+  // chosen to crowd a hash): the scan's cost per word in the text is bounded by it.
+  std::size_t wordProbeBound() const;
+
   // Scans text once and reports to sink. Never raises for malformed text: it reports where a search
   // would raise, so that the caller decides whether that search is reached at all.
   void scan(std::string_view text, LiteralHitSink& sink) const;

@@ -9,8 +9,9 @@
 #include <stdexcept>
 
 #include "failure.h"
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
+#include "patterns/testing/search_corpus.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace patterns {
 namespace {
@@ -171,16 +172,16 @@ TEST(LiteralSet, AcceptsOnlyNonEmptyValidTextNotBeginningWithADot) {
 std::vector<LiteralHit> expectedHits(std::size_t index, const std::string& literal, const std::string& text) {
   std::vector<std::pair<bool, char32_t>> elements;  // (is a dot, character)
   for (std::size_t p = 0; p < literal.size();) {
-    const DecodedCharacter c = decodeForward(literal, p);
+    const text::DecodedCharacter c = text::decodeForward(literal, p);
     elements.push_back({c.codePoint == '.', c.codePoint});
     p += c.length;
   }
   std::size_t leading = 0;
   while (leading < elements.size() && !elements[leading].first) ++leading;
 
-  auto decodes = [&](std::size_t at, bool backward) -> std::optional<DecodedCharacter> {
+  auto decodes = [&](std::size_t at, bool backward) -> std::optional<text::DecodedCharacter> {
     try {
-      return backward ? decodeBackward(text, at) : decodeForward(text, at);
+      return backward ? text::decodeBackward(text, at) : text::decodeForward(text, at);
     } catch (const sqlxref::MalformedTextError&) {
       return std::nullopt;
     }
@@ -192,9 +193,9 @@ std::vector<LiteralHit> expectedHits(std::size_t index, const std::string& liter
     char32_t first = 0;
     for (std::size_t e = 0; e < leading && fits; ++e) {
       fits = false;
-      for (char32_t member : caseEquivalents(elements[e].second)) {
+      for (char32_t member : text::caseEquivalents(elements[e].second)) {
         std::string encoding;
-        appendUtf8(encoding, member);
+        text::appendUtf8(encoding, member);
         if (text.compare(at, encoding.size(), encoding) == 0) {
           if (e == 0) first = member;
           at += encoding.size();
@@ -205,16 +206,16 @@ std::vector<LiteralHit> expectedHits(std::size_t index, const std::string& liter
     }
     if (!fits) continue;
     if (begin == 0) {
-      if (!isWordCharacter(first)) continue;
+      if (!text::isWordCharacter(first)) continue;
     } else {
       const auto before = decodes(begin, true);
       if (!before) {
         hits.push_back({index, begin, begin, LiteralHitKind::undecodableBefore});
         continue;
       }
-      if (isWordCharacter(before->codePoint) == isWordCharacter(first)) continue;
+      if (text::isWordCharacter(before->codePoint) == text::isWordCharacter(first)) continue;
     }
-    char32_t last = decodeBackward(text, at).codePoint;
+    char32_t last = text::decodeBackward(text, at).codePoint;
     bool alive = true;
     for (std::size_t e = leading; e < elements.size() && alive; ++e) {
       if (at == text.size()) {
@@ -228,19 +229,19 @@ std::vector<LiteralHit> expectedHits(std::size_t index, const std::string& liter
         break;
       }
       alive = elements[e].first ? c->codePoint != '\r' && c->codePoint != '\n'
-                                : simpleFold(c->codePoint) == simpleFold(elements[e].second);
+                                : text::simpleFold(c->codePoint) == text::simpleFold(elements[e].second);
       last = c->codePoint;
       at += c->length;
     }
     if (!alive) continue;
     if (at == text.size()) {
-      if (isWordCharacter(last)) hits.push_back({index, begin, at, LiteralHitKind::wholeWord});
+      if (text::isWordCharacter(last)) hits.push_back({index, begin, at, LiteralHitKind::wholeWord});
       continue;
     }
     const auto after = decodes(at, false);
     if (!after) {
       hits.push_back({index, begin, at, LiteralHitKind::undecodableAt});
-    } else if (isWordCharacter(after->codePoint) != isWordCharacter(last)) {
+    } else if (text::isWordCharacter(after->codePoint) != text::isWordCharacter(last)) {
       hits.push_back({index, begin, at, LiteralHitKind::wholeWord});
     }
   }
@@ -315,6 +316,59 @@ TEST(LiteralSet, ScansOnlyBetweenRangeBounds) {
   EXPECT_THROW(set.scan(text, 2, text.size(), sink), std::invalid_argument);
   EXPECT_THROW(set.scan(text, 0, 3, sink), std::invalid_argument);
   EXPECT_THROW(set.scan(text, 5, 4, sink), std::invalid_argument);
+}
+
+// Names that differ only in their seventh and eighth characters: a hash that took a slot from low bits
+// mixed from the first six alone put them all in one stretch of the table. Lookups stay short, and every
+// name is still found.
+TEST(LiteralSet, WordLookupsStayShortWhateverTheNames) {
+  const std::string kTails = "abcdefghijklmnopqrstuvwxyz0123456789_";
+  std::vector<std::string> names;
+  for (char seventh : kTails) {
+    for (char eighth : kTails) names.push_back(std::string("custom") + seventh + eighth);
+  }
+  const LiteralSet set(names);
+  EXPECT_LE(set.wordProbeBound(), 64u);
+  std::string text;
+  for (const std::string& name : names) text += name + " ";
+  RecordingSink sink(names.size(), true);
+  set.scan(text, sink);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(sink.hits[i].size(), 1u) << names[i];
+    EXPECT_EQ(sink.hits[i][0].kind, LiteralHitKind::wholeWord) << names[i];
+  }
+}
+
+// The literal set as a searcher of the corpus's plain rows: each literal's first hit decides it (a
+// match, or the failure of the decoder that the search calls at that place), taken in the names' order.
+TEST(SearchCorpus, TheLiteralSetGivesTheOutcomesOfPlainNames) {
+  for (const testing_support::SearchCase& c : testing_support::searchCorpus()) {
+    if (!c.plain) continue;
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    const LiteralSet set(c.names);
+    RecordingSink sink(c.names.size(), true);
+    set.scan(c.text, sink);
+    const testing_support::SearchOutcome got = testing_support::outcomeOf([&](const auto& found) {
+      for (std::size_t name = 0; name < c.names.size(); ++name) {
+        if (sink.hits[name].empty()) continue;
+        const LiteralHit& first = sink.hits[name].front();
+        switch (first.kind) {
+          case LiteralHitKind::wholeWord:
+            found(name);
+            break;
+          case LiteralHitKind::undecodableBefore:
+            text::decodeBackward(c.text, first.begin);
+            ADD_FAILURE() << "decodes before " << first.begin;
+            break;
+          case LiteralHitKind::undecodableAt:
+            text::decodeForward(c.text, first.end);
+            ADD_FAILURE() << "decodes at " << first.end;
+            break;
+        }
+      }
+    });
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 }  // namespace

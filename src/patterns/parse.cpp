@@ -19,15 +19,15 @@
 
 #include "failure.h"
 #include "patterns/syntax.h"
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace patterns {
 
 bool CharClass::contains(char32_t codePoint) const {
-  bool found = (word && isWordCharacter(codePoint)) || (notWord && !isWordCharacter(codePoint)) ||
-               (digit && isDecimalDigit(codePoint)) || (notDigit && !isDecimalDigit(codePoint)) ||
-               (space && isWhiteSpace(codePoint)) || (notSpace && !isWhiteSpace(codePoint));
+  bool found = (word && text::isWordCharacter(codePoint)) || (notWord && !text::isWordCharacter(codePoint)) ||
+               (digit && text::isDecimalDigit(codePoint)) || (notDigit && !text::isDecimalDigit(codePoint)) ||
+               (space && text::isWhiteSpace(codePoint)) || (notSpace && !text::isWhiteSpace(codePoint));
   if (!found) {
     auto it = std::upper_bound(ranges.begin(), ranges.end(), codePoint,
                                [](char32_t value, const Range& range) { return value < range.first; });
@@ -36,6 +36,8 @@ bool CharClass::contains(char32_t codePoint) const {
   return found != negated;
 }
 
+// Exactly what compile.cpp emits for the node, node by node (a test holds the two together over many
+// patterns), saturating just above the limit.
 std::size_t programSize(const Node& node) {
   auto saturate = [](std::size_t value) { return std::min(value, kMaxProgramSize + 1); };
   switch (node.kind) {
@@ -52,19 +54,22 @@ std::size_t programSize(const Node& node) {
       return total;
     }
     case Node::Kind::alternate: {
-      std::size_t total = 0;
-      for (const auto& child : node.children) total = saturate(total + programSize(*child) + 2);
+      // The branches, and a split before each but the last.
+      std::size_t total = node.children.size() - 1;
+      for (const auto& child : node.children) total = saturate(total + programSize(*child));
       return total;
     }
     case Node::Kind::capture:
       return saturate(programSize(*node.children[0]) + 2);
     case Node::Kind::repeat: {
       const std::size_t child = programSize(*node.children[0]);
-      // min copies, then either a loop (one copy and two jumps) or max - min optional copies.
-      const std::size_t copies =
-          node.max < 0 ? static_cast<std::size_t>(node.min) + 1 : static_cast<std::size_t>(node.max);
-      const std::size_t extra = node.max < 0 ? 2 : static_cast<std::size_t>(node.max - node.min);
-      return saturate(copies * (child + 1) + extra);
+      const auto min = static_cast<std::size_t>(node.min);
+      // The notAhead that every way out of a possessive run passes.
+      const std::size_t possessive = node.possessive && node.max != node.min ? 1 : 0;
+      if (node.max < 0) return saturate(saturate((min + 1) * child) + 1 + possessive);  // min copies, a loop
+      // min copies, then max - min optional copies, each behind a split.
+      const auto max = static_cast<std::size_t>(node.max);
+      return saturate(saturate(max * child) + (max - min) + possessive);
     }
   }
   return 0;
@@ -97,7 +102,7 @@ void closeUnderCase(std::vector<CharClass::Range>& ranges) {
   std::vector<CharClass::Range> added;
   for (const CharClass::Range& range : ranges) {
     for (char32_t c = range.first;; ++c) {
-      for (char32_t equivalent : caseEquivalents(c)) {
+      for (char32_t equivalent : text::caseEquivalents(c)) {
         if (equivalent < range.first || equivalent > range.last) added.push_back({equivalent, equivalent});
       }
       if (c == range.last) break;
@@ -156,11 +161,11 @@ class Parser {
 
   // The next character, consumed. The pattern must be valid UTF-8.
   char32_t nextCharacter() {
-    const auto decoded = tryDecodeForward(text_, position_);
+    const auto decoded = text::tryDecodeForward(text_, position_);
     if (!decoded) {
       std::size_t length = 1;
       while (length < 4 && position_ + length < text_.size() &&
-             isContinuationByte(static_cast<unsigned char>(text_[position_ + length]))) {
+             text::isContinuationByte(static_cast<unsigned char>(text_[position_ + length]))) {
         ++length;
       }
       fail("Invalid UTF-8 sequence in pattern", position_ + length);
@@ -172,7 +177,7 @@ class Parser {
   std::unique_ptr<Node> literal(char32_t c) const {
     auto node = makeNode(Node::Kind::literal);
     if (foldCase_) {
-      for (char32_t equivalent : caseEquivalents(c)) node->characters.push_back(equivalent);
+      for (char32_t equivalent : text::caseEquivalents(c)) node->characters.push_back(equivalent);
       std::sort(node->characters.begin(), node->characters.end());
     } else {
       node->characters.push_back(c);
@@ -612,6 +617,21 @@ Syntax parsePattern(std::string_view pattern, std::string_view flags) {
     foldCase = true;
   }
   return Parser(pattern, foldCase).parse();
+}
+
+bool isPlainWordText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+std::optional<Syntax> parseValidPattern(std::string_view pattern, std::string_view flags) {
+  // The failure is not lost: whoever compiles the pattern later raises it again, at its own turn.
+  try {
+    return parsePattern(pattern, flags);
+  } catch (const sqlxref::PatternError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace patterns

@@ -33,4 +33,13 @@ std::optional<MatchResult> findFirst(const Pattern& pattern, std::string_view su
   return searchPikeVm(program, subject, program.prefilter.get());
 }
 
+std::optional<MatchResult> findFirst(const Pattern& pattern, std::string_view subject,
+                                     MatcherMemory& memory) {
+  const Program& program = pattern.program();
+  if (bitStateFits(program, subject.size())) {
+    return searchBitState(program, subject, program.prefilter.get(), &memory);
+  }
+  return searchPikeVm(program, subject, program.prefilter.get(), &memory);
+}
+
 }  // namespace patterns

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "failure.h"
-#include "patterns/matcher_variants_test.h"
+#include "patterns/testing/matcher_variants.h"
 
 namespace patterns {
 namespace {
@@ -213,7 +213,7 @@ TEST(FindFirst, ReadsTheScriptPathPattern) {
 
 TEST(CompilePattern, ReportsFaultsWithTheLocationLine) {
   std::string tooLong;
-  for (int i = 0; i < 30; ++i) tooLong += "a{1000}";
+  for (int i = 0; i < 60; ++i) tooLong += "a{1000}";
   std::string manyGroups;  // 1500 groups in some 18000 instructions
   for (int i = 0; i < 1500; ++i) manyGroups += "(a{10})";
   const std::pair<std::string, std::string> cases[] = {

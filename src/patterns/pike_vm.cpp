@@ -37,12 +37,17 @@ constexpr std::size_t kUnset = std::numeric_limits<std::size_t>::max();
 // and, in priority order, the threads that wait on a character or have matched, with their captures.
 class ThreadList {
  public:
-  ThreadList(std::size_t instructions, std::size_t slots)
-      : sparse_(instructions),
-        dense_(instructions),
-        threads_(instructions),
-        captures_(instructions * slots),
-        slots_(slots) {}
+  // Grows the memory to this program; the sparse set needs no clearing, only its size.
+  ThreadList(MatcherMemory::ThreadList& memory, std::size_t instructions, std::size_t slots) : slots_(slots) {
+    grow(memory.sparse, instructions);
+    grow(memory.dense, instructions);
+    grow(memory.threads, instructions);
+    grow(memory.captures, instructions * slots);
+    sparse_ = memory.sparse.data();
+    dense_ = memory.dense.data();
+    threads_ = memory.threads.data();
+    captures_ = memory.captures.data();
+  }
 
   bool contains(std::uint32_t pc) const {
     const std::uint32_t index = sparse_[pc];
@@ -55,7 +60,7 @@ class ThreadList {
   // Adds a thread at pc (marked already); returns where its captures go.
   std::size_t* addThread(std::uint32_t pc) {
     threads_[size_] = pc;
-    return captures_.data() + size_++ * slots_;
+    return captures_ + size_++ * slots_;
   }
   void clear() {
     reached_ = 0;
@@ -64,15 +69,20 @@ class ThreadList {
   }
   std::size_t size() const { return size_; }
   std::uint32_t pc(std::size_t index) const { return threads_[index]; }
-  std::size_t* captures(std::size_t index) { return captures_.data() + index * slots_; }
+  std::size_t* captures(std::size_t index) { return captures_ + index * slots_; }
 
   bool hasMatch = false;  // the last thread is at the match instruction; nothing below it was added
 
  private:
-  std::vector<std::uint32_t> sparse_;
-  std::vector<std::uint32_t> dense_;
-  std::vector<std::uint32_t> threads_;
-  std::vector<std::size_t> captures_;
+  template <typename T>
+  static void grow(std::vector<T>& memory, std::size_t size) {
+    if (memory.size() < size) memory.resize(size);
+  }
+
+  std::uint32_t* sparse_;
+  std::uint32_t* dense_;
+  std::uint32_t* threads_;
+  std::size_t* captures_;
   std::size_t slots_;
   std::size_t reached_ = 0;
   std::size_t size_ = 0;
@@ -80,17 +90,23 @@ class ThreadList {
 
 class Machine {
  public:
-  Machine(const Program& program, std::string_view subject, const LiteralPrefilter* prefilter)
+  Machine(const Program& program, std::string_view subject, const LiteralPrefilter* prefilter,
+          MatcherMemory& memory)
       : program_(program),
         text_(subject),
         prefilter_(prefilter),
         slots_(program.slotCount()),
-        current_(program.instructions.size(), slots_),
-        next_(program.instructions.size(), slots_),
-        scratch_(slots_),
-        blank_(slots_, kUnset),
-        best_(slots_, kUnset),
-        jobs_(program.instructions.size() + 1) {}
+        current_(memory.current, program.instructions.size(), slots_),
+        next_(memory.next, program.instructions.size(), slots_),
+        scratch_(memory.slots),
+        blank_(memory.blank),
+        best_(memory.best),
+        jobs_(memory.jobs) {
+    scratch_.resize(slots_);
+    blank_.assign(slots_, kUnset);
+    best_.assign(slots_, kUnset);
+    if (jobs_.size() < program.instructions.size() + 1) jobs_.resize(program.instructions.size() + 1);
+  }
 
   // Searches from position first: 0, or the prefilter's first place.
   std::optional<MatchResult> run(std::size_t first) {
@@ -115,7 +131,7 @@ class Machine {
       // Step every thread over the character at p, in priority order.
       next->clear();
       bool stepped = false;
-      DecodedCharacter character{};
+      text::DecodedCharacter character{};
       for (std::size_t i = 0; i < current->size(); ++i) {
         const Instruction& instruction = program_.instructions[current->pc(i)];
         if (instruction.op == Op::match) {
@@ -159,19 +175,19 @@ class Machine {
   }
 
   // The Reader of assertionHolds: remembers the last few characters decoded.
-  DecodedCharacter at(std::size_t p) {
+  text::DecodedCharacter at(std::size_t p) {
     for (const Remembered& entry : remembered_) {
       if (entry.position == p) return entry.character;
     }
-    const DecodedCharacter character = characterAt(text_, p);
+    const text::DecodedCharacter character = characterAt(text_, p);
     remember(p, character);
     return character;
   }
-  DecodedCharacter before(std::size_t p) {
+  text::DecodedCharacter before(std::size_t p) {
     for (const Remembered& entry : remembered_) {
       if (entry.position != kUnset && entry.position + entry.character.length == p) return entry.character;
     }
-    const DecodedCharacter character = characterBefore(text_, p);
+    const text::DecodedCharacter character = characterBefore(text_, p);
     remember(p - character.length, character);
     return character;
   }
@@ -179,14 +195,10 @@ class Machine {
  private:
   struct Remembered {
     std::size_t position = kUnset;
-    DecodedCharacter character;
+    text::DecodedCharacter character;
   };
 
-  struct Job {
-    std::uint32_t pc;
-    std::uint32_t slot;  // kExplore, or the slot to restore
-    std::size_t value;
-  };
+  using Job = MatcherJob;
   static constexpr std::uint32_t kExplore = std::numeric_limits<std::uint32_t>::max();
 
   bool accepts(const Instruction& instruction, char32_t c) const {
@@ -202,7 +214,7 @@ class Machine {
     for (std::size_t i = 0; i < slots_; ++i) to[i] = from[i];
   }
 
-  void remember(std::size_t p, DecodedCharacter character) {
+  void remember(std::size_t p, text::DecodedCharacter character) {
     remembered_[victim_] = {p, character};
     victim_ = (victim_ + 1) % remembered_.size();
   }
@@ -227,9 +239,6 @@ class Machine {
         list.mark(pc);
         const Instruction& instruction = program_.instructions[pc];
         switch (instruction.op) {
-          case Op::jump:
-            pc = instruction.next;
-            continue;
           case Op::split:
             if (!list.contains(instruction.alt)) jobs[top++] = {instruction.alt, kExplore, 0};
             pc = instruction.next;
@@ -271,8 +280,8 @@ class Machine {
   const LiteralPrefilter* prefilter_;
   std::size_t slots_;
   ThreadList current_, next_;
-  std::vector<std::size_t> scratch_, blank_, best_;
-  std::vector<Job> jobs_;
+  std::vector<std::size_t>&scratch_, &blank_, &best_;
+  std::vector<Job>& jobs_;
   std::array<Remembered, 4> remembered_{};
   std::size_t victim_ = 0;
 };
@@ -280,14 +289,16 @@ class Machine {
 }  // namespace
 
 std::optional<MatchResult> searchPikeVm(const Program& program, std::string_view subject,
-                                        const LiteralPrefilter* prefilter) {
+                                        const LiteralPrefilter* prefilter, MatcherMemory* memory) {
   std::size_t first = 0;
   if (prefilter != nullptr) {
     // Most searches end here, so the machine is not even built.
     first = prefilter->find(subject, 0);
     if (first == std::string_view::npos) return std::nullopt;
   }
-  return Machine(program, subject, prefilter).run(first);
+  if (memory != nullptr) return Machine(program, subject, prefilter, *memory).run(first);
+  MatcherMemory own;
+  return Machine(program, subject, prefilter, own).run(first);
 }
 
 }  // namespace patterns

@@ -5,8 +5,8 @@
 // differ in length. The anchors are the two rarest of those characters by a fixed table of byte
 // frequencies (text and SQL: spaces and common lower-case letters are frequent, upper case, digits and
 // punctuation less so, bytes above 0x7F rare). The scan first looks for the rarest alone (memchr when it
-// has a single first byte, else SSE2 compares where they are there) and verifies the run at each hit.
-// When more than one hit in 256 bytes turns out false, it goes on with both anchors: for 16 consecutive
+// has a single first byte, else compares of 16 bytes at a time, byte_blocks.h) and verifies the run at each
+// hit. When more than one hit in 256 bytes turns out false, it goes on with both anchors: for 16 consecutive
 // places at a time it compares the bytes at both offsets with the first bytes of their members and
 // verifies only where both agree, which is rare even when each alone is not. Places are tried in
 // ascending order, so they are reported in ascending order.
@@ -15,14 +15,12 @@
 #include "patterns/prefilter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "patterns/byte_blocks.h"
 #include "patterns/syntax.h"
-#include "patterns/utf8.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/utf8.h"
 
 namespace patterns {
 namespace {
@@ -57,7 +55,7 @@ LiteralPrefilter::LiteralPrefilter(const std::vector<std::vector<char32_t>>& cha
     Character character{};
     for (char32_t member : members) {
       std::string encoding;
-      appendUtf8(encoding, member);
+      text::appendUtf8(encoding, member);
       Encoding& slot = character.members[character.count++];
       std::memcpy(slot.bytes, encoding.data(), encoding.size());
       slot.length = static_cast<std::uint8_t>(encoding.size());
@@ -131,25 +129,6 @@ std::size_t LiteralPrefilter::find(std::string_view text, std::size_t from) cons
   return startWithTwoAnchors_ ? findWithTwoAnchors(text, from) : findWithOneAnchor(text, from);
 }
 
-#if defined(__SSE2__)
-namespace {
-
-// Bytes of block equal to any of the four needles (an anchor with fewer repeats its first), one bit per
-// byte. Four compares always: cheaper than a loop that branches on the count.
-inline unsigned matchingBytes(__m128i block, const __m128i* needles) {
-  __m128i equal = _mm_or_si128(_mm_cmpeq_epi8(block, needles[0]), _mm_cmpeq_epi8(block, needles[1]));
-  equal =
-      _mm_or_si128(equal, _mm_or_si128(_mm_cmpeq_epi8(block, needles[2]), _mm_cmpeq_epi8(block, needles[3])));
-  return static_cast<unsigned>(_mm_movemask_epi8(equal));
-}
-
-inline void loadNeedles(const std::array<unsigned char, 4>& bytes, std::size_t count, __m128i* needles) {
-  for (std::size_t i = 0; i < 4; ++i) needles[i] = _mm_set1_epi8(static_cast<char>(bytes[i < count ? i : 0]));
-}
-
-}  // namespace
-#endif
-
 std::size_t LiteralPrefilter::findWithTwoAnchors(std::string_view text, std::size_t from) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const Anchor& first = anchors_[0];
@@ -157,24 +136,20 @@ std::size_t LiteralPrefilter::findWithTwoAnchors(std::string_view text, std::siz
   // No occurrence starts after lastStart; every anchor of one that starts there lies inside the text.
   const std::size_t lastStart = text.size() - minimumLength_;
   std::size_t place = from;
-#if defined(__SSE2__)
-  __m128i firstNeedles[4], secondNeedles[4];
-  loadNeedles(first.needles, first.needleCount, firstNeedles);
-  loadNeedles(second.needles, second.needleCount, secondNeedles);
-  const std::size_t reach = std::max(first.offset, second.offset) + 16;
+  const blocks::Needles firstNeedles(first.needles, first.needleCount);
+  const blocks::Needles secondNeedles(second.needles, second.needleCount);
+  const std::size_t reach = std::max(first.offset, second.offset) + blocks::kBlock;
   while (place <= lastStart && place + reach <= text.size()) {
-    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + place + first.offset));
-    const __m128i atSecond = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + place + second.offset));
-    unsigned mask = matchingBytes(atFirst, firstNeedles) & matchingBytes(atSecond, secondNeedles);
+    std::uint32_t mask = firstNeedles.matching(bytes + place + first.offset) &
+                         secondNeedles.matching(bytes + place + second.offset);
     while (mask != 0) {
-      const std::size_t at = place + static_cast<std::size_t>(__builtin_ctz(mask));
+      const std::size_t at = place + static_cast<std::size_t>(std::countr_zero(mask));
       if (at > lastStart) return std::string_view::npos;
       if (occurrenceAt(text, at) != 0) return at;
       mask &= mask - 1;
     }
-    place += 16;
+    place += blocks::kBlock;
   }
-#endif
   for (; place <= lastStart; ++place) {
     if (first.isNeedle[bytes[place + first.offset]] && second.isNeedle[bytes[place + second.offset]] &&
         occurrenceAt(text, place) != 0) {
@@ -209,21 +184,17 @@ std::size_t LiteralPrefilter::findWithOneAnchor(std::string_view text, std::size
     }
     return std::string_view::npos;
   }
-#if defined(__SSE2__)
-  __m128i needles[4];
-  loadNeedles(anchor.needles, anchor.needleCount, needles);
-  while (hit + 16 <= end) {
+  const blocks::Needles needles(anchor.needles, anchor.needleCount);
+  while (hit + blocks::kBlock <= end) {
     if (tooManyMisses()) return findWithTwoAnchors(text, hit - anchor.offset);
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + hit));
-    unsigned mask = matchingBytes(block, needles);
+    std::uint32_t mask = needles.matching(bytes + hit);
     while (mask != 0) {
-      const std::size_t at = hit + static_cast<std::size_t>(__builtin_ctz(mask));
+      const std::size_t at = hit + static_cast<std::size_t>(std::countr_zero(mask));
       if (verify(at)) return at - anchor.offset;
       mask &= mask - 1;
     }
-    hit += 16;
+    hit += blocks::kBlock;
   }
-#endif
   for (; hit < end; ++hit) {
     if (anchor.isNeedle[bytes[hit]] && verify(hit)) return hit - anchor.offset;
   }

@@ -14,7 +14,7 @@
 //
 // The scan looks for the rarest character of the run (by a fixed table of byte frequencies) among those
 // whose offset from the start of the run does not depend on which members the characters before it
-// take, 16 bytes at a time with SSE2 on x86-64 (memchr or a plain loop elsewhere), and verifies the
+// take, 16 bytes at a time (byte_blocks.h: SSE2 on x86-64, a portable twin elsewhere), and verifies the
 // whole run at each hit. When that character proves common in the text, it goes on looking for the two
 // rarest at once, which rarely stand together where the run does not.
 #pragma once

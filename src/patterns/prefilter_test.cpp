@@ -7,7 +7,7 @@
 
 #include "patterns/pattern.h"
 #include "patterns/program.h"
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 
 namespace patterns {
 namespace {
@@ -22,7 +22,7 @@ std::size_t naiveFind(const std::vector<std::vector<char32_t>>& run, std::string
       bool found = false;
       for (char32_t member : members) {
         std::string encoding;
-        appendUtf8(encoding, member);
+        text::appendUtf8(encoding, member);
         if (text.substr(at).starts_with(encoding)) {
           at += encoding.size();
           found = true;

@@ -2,7 +2,7 @@
 // construction. Internal to the engine.
 //
 // Each instruction either consumes one character (literal, class, any-but-line-end), consumes nothing
-// (split, jump, save, assertion) or ends a match. A split's `next` is its preferred branch and `alt` the
+// (split, save, assertion) or ends a match. A split's `next` is its preferred branch and `alt` the
 // other, so the order in which a backtracking matcher would try the ways is written into the program
 // and every matcher reads priorities from it alone.
 #pragma once
@@ -21,7 +21,6 @@ enum class Op : std::uint8_t {
   charClass,
   anyButLineEnd,
   split,
-  jump,
   save,
   assertion,
   notAhead,

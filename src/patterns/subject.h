@@ -1,7 +1,7 @@
 // How the matchers read a subject: one character at a time, decoded only where the search looks.
-// Internal to the engine; both matchers (pike_vm.cpp, bit_state.cpp) read through these functions and
-// so decode exactly the same characters. Anyone reproducing the engine's failures on malformed text
-// (a faster path for many names at once, say) must follow these rules to the letter:
+// Internal to the engine. Both matchers (pike_vm.cpp, bit_state.cpp) read through these functions and
+// so decode exactly the same characters; the literal set (literal_set.cpp), which tells the name set
+// where a search of a plain name would fail, is written to the same rules:
 //
 // 1. Without a prefilter a way of matching starts at every position until a match is in hand, so the
 //    search decodes every character from the start of the subject to the start of the match (or to the
@@ -31,30 +31,30 @@
 #include <string_view>
 
 #include "patterns/syntax.h"
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace patterns {
 
 // The character at position p (p < text.size()). ASCII without a call; raises as decodeForward.
-inline DecodedCharacter characterAt(std::string_view text, std::size_t p) {
+inline text::DecodedCharacter characterAt(std::string_view text, std::size_t p) {
   const auto byte = static_cast<unsigned char>(text[p]);
   if (byte < 0x80) return {byte, 1};
-  return decodeForward(text, p);
+  return text::decodeForward(text, p);
 }
 
 // The character that ends at position p (0 < p). Raises as decodeBackward.
-inline DecodedCharacter characterBefore(std::string_view text, std::size_t p) {
+inline text::DecodedCharacter characterBefore(std::string_view text, std::size_t p) {
   const auto byte = static_cast<unsigned char>(text[p - 1]);
   if (byte < 0x80) return {byte, 1};
-  return decodeBackward(text, p);
+  return text::decodeBackward(text, p);
 }
 
 inline bool isWord(char32_t c) {
   if (c < 0x80) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   }
-  return isWordCharacter(c);
+  return text::isWordCharacter(c);
 }
 
 // Whether an assertion holds at p. Reader supplies before(p) and at(p), the decoding of rule 4, so

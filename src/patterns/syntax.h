@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -70,7 +71,16 @@ inline constexpr std::size_t kMaxCaptureCells = std::size_t{1} << 22;
 // Parses pattern text under flags ("i" or ""). Raises PatternError with the location line.
 Syntax parsePattern(std::string_view pattern, std::string_view flags);
 
-// The instructions a node compiles to; the parser uses it to enforce kMaxProgramSize.
+// Whether the parser reads each character of text as a literal character of its own, wherever text
+// stands in a pattern: text of ASCII letters, digits and underscores alone. A quick answer for the
+// common case that saves building the tree.
+bool isPlainWordText(std::string_view text);
+
+// The tree of a pattern that parses, or nothing for one that compilePattern would fail on.
+std::optional<Syntax> parseValidPattern(std::string_view pattern, std::string_view flags);
+
+// The instructions a node compiles to (a program adds three: two saves and the match); the parser
+// uses it to enforce kMaxProgramSize.
 std::size_t programSize(const Node& node);
 
 }  // namespace patterns

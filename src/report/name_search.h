@@ -1,13 +1,15 @@
 // The report's search in one pass per script: every object name of the report sequence at once, with
-// the outcome, name for name, that the per-pair search (reference_search.h) gives, failures included.
+// the outcome, name for name, that searching each reference pattern on its own gives, failures
+// included. The search itself is the pattern engine's name set (patterns/name_set.h); this maps report
+// positions to it.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "patterns/name_set.h"
 #include "report/report.h"
 
 namespace report {
@@ -15,39 +17,26 @@ namespace report {
 class NameSearch {
  public:
   // Working memory of one thread's searches, reused from text to text.
-  class Scratch {
-   public:
-    Scratch();
-    ~Scratch();
-    Scratch(Scratch&&) noexcept;
-    Scratch& operator=(Scratch&&) noexcept;
-
-   private:
-    friend class NameSearch;
-    struct State;
-    std::unique_ptr<State> state_;
-  };
+  using Scratch = patterns::NameSet::Scratch;
 
   // Prepares the search for these object names, by position in the report sequence. Compiles nothing
-  // that can fail: a name that is no valid pattern fails where the per-pair search would meet it.
+  // that can fail: a name that is no valid pattern fails where the per-name search would meet it.
   explicit NameSearch(const std::vector<std::string_view>& objectNames);
   explicit NameSearch(const ReportSequence& sequence);
-  ~NameSearch();
 
-  std::size_t size() const { return slotOf_.size(); }
+  std::size_t size() const { return names_.size(); }
 
   // Calls found with each position whose reference pattern matches text, ascending, and raises the
-  // failure that the per-pair search raises (malformed text, or a name that does not compile) at the
-  // first position that meets one, after the positions before it. May run on many threads at once,
-  // each with its own scratch.
+  // failure that searching that position's pattern raises (malformed text, or a name that does not
+  // compile) at the first position that meets one, after the positions before it. May run on many
+  // threads at once, each with its own scratch; runParts, when given, may scan the parts of a long text
+  // at once.
   void forEachReference(std::string_view text, Scratch& scratch,
-                        const std::function<void(std::size_t position)>& found) const;
+                        const std::function<void(std::size_t position)>& found,
+                        const patterns::RunParts& runParts = nullptr) const;
 
  private:
-  struct Slots;
-
-  std::vector<std::size_t> slotOf_;  // position -> slot (one per distinct object name)
-  std::unique_ptr<Slots> slots_;
+  patterns::NameSet names_;
 };
 
 }  // namespace report

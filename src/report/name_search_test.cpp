@@ -14,56 +14,26 @@
 #include "catalogue/name.h"
 #include "failure.h"
 #include "patterns/pattern.h"
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
 #include "report/testing/search_outcomes.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace report {
 namespace {
 
-using testing::onePass;
-using testing::perPair;
-using testing::SearchOutcome;
+using testing_support::onePass;
+using testing_support::perPair;
+using testing_support::SearchOutcome;
 
 std::vector<std::string_view> views(const std::vector<std::string>& names) {
   return {names.begin(), names.end()};
 }
 
-struct SearchCase {
-  std::vector<std::string> names;
-  std::string text;
-  SearchOutcome expected;
-};
-
-TEST(NameSearch, GivesWhatThePerPairSearchGives) {
-  const SearchCase cases[] = {
-      {{"Customer", "Orders", "customer"}, "select * from dbo.ORDERS join [Customer]", {{0, 1, 2}, ""}},
-      {{"Customer"}, "CustomerId Customers Customer_1", {{}, ""}},
-      {{"", "a"}, "  a ", {{0, 1}, ""}},
-      {{""}, " - ", {{}, ""}},
-      {{"Order.Details", "Order"}, "Order Details", {{0, 1}, ""}},
-      {{"A.B"}, "A\nB", {{}, ""}},
-      {{"Order(s)", "Total"}, "Orders Total", {{0, 1}, ""}},
-      {{"Total%"}, "Total%x", {{0}, ""}},
-      {{"a", "Total)", "b"},
-       "a b",
-       {{0}, "pattern: Unmatched ')'\nPattern with error: `\\bTotal)` <--HERE-- `\\b`"}},
-      {{"ab", "cd"},
-       "ab \xFF"
-       "cd",
-       {{0}, "text: Invalid UTF-8 sequence (at index 1)"}},
-      {{"ab", "cd"},
-       "ab \x80\x80\x80\x80"
-       "cd",
-       {{0}, "text: Not the end of the UTF sequence (at index 7)"}},
-      {{"ab.d"}, "ab\xC3", {{}, "text: Attempted to decode past the end of a string (at index 1)"}},
-      {{"x", "Caf\xC3\xA9"}, "caf\xE9 x", {{0}, ""}},
-  };
-  for (const SearchCase& c : cases) {
-    SCOPED_TRACE(c.text);
+TEST(SearchCorpus, TheNameSearchGivesTheOutcomes) {
+  for (const patterns::testing_support::SearchCase& c : patterns::testing_support::searchCorpus()) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
     const NameSearch search(views(c.names));
     NameSearch::Scratch scratch;
-    EXPECT_EQ(perPair(c.names, c.text), c.expected);
     EXPECT_EQ(onePass(search, scratch, c.text), c.expected);
   }
 }
@@ -193,14 +163,14 @@ TEST(NameSearch, AgreesWithThePerPairSearchOnRandomNamesAndTexts) {
         if (chance(15)) text += pick(random, malformed);
         const std::string& name = names[random() % names.size()];
         for (std::size_t at = 0; at < name.size();) {
-          const patterns::DecodedCharacter c = patterns::tryDecodeForward(name, at).value_or(
-              patterns::DecodedCharacter{static_cast<unsigned char>(name[at]), 1});
+          const text::DecodedCharacter c = text::tryDecodeForward(name, at).value_or(
+              text::DecodedCharacter{static_cast<unsigned char>(name[at]), 1});
           at += c.length;
           if (c.codePoint == '.' && chance(70)) {
             text += pick(random, atDots);
           } else {
-            const patterns::CaseClass members = patterns::caseEquivalents(c.codePoint);
-            patterns::appendUtf8(text, members[random() % members.size()]);
+            const text::CaseClass members = text::caseEquivalents(c.codePoint);
+            text::appendUtf8(text, members[random() % members.size()]);
           }
         }
         if (chance(15)) text += pick(random, malformed);

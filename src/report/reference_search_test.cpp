@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "catalogue/name.h"
 #include "failure.h"
+#include "patterns/testing/search_corpus.h"
 
 namespace report {
 namespace {
@@ -57,29 +59,27 @@ TEST(FindReferences, FindsWholeWordsInAnyCase) {
   }
 }
 
-TEST(FindReferences, KeepsThePatternMeaningOfTheName) {
-  struct SearchCase {
-    std::string_view objectName;
-    std::string_view text;
-    bool found;
-  };
-  const SearchCase cases[] = {
-      {"Order.Details", "from Order.Details d", true},
-      {"Order.Details", "from Order Details d", true},
-      {"Order.Details", "from Order_Details d", true},
-      {"Order.Details", "from Order\nDetails d", false},
-      {"Order(s)", "Orders", true},
-      {"Order(s)", "Order", false},
-      {"Total%", "x = Total%", false},
-      {"Total%", "x = Total%x", true},
-      {"", "a", true},
-      {"", "-- ;", false},
-      {"", "", false},
-  };
-  for (const SearchCase& c : cases) {
-    const Sequence names{c.objectName};
-    ReferencePatterns patterns(names.sequence());
-    EXPECT_EQ(findReferences(c.text, patterns).size() == 1, c.found) << c.objectName << " in " << c.text;
+// Through the report sequence: each name becomes a Name whose path carries it, so rows with names that
+// no path can carry (a backslash or slash separates components) stay out.
+TEST(SearchCorpus, ThePerPairSearchGivesTheOutcomes) {
+  for (const patterns::testing_support::SearchCase& c : patterns::testing_support::searchCorpus()) {
+    if (std::any_of(c.names.begin(), c.names.end(),
+                    [](const std::string& name) { return name.find_first_of("\\/") != std::string::npos; })) {
+      continue;
+    }
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    std::deque<catalogue::Name> names;
+    ReportSequence sequence;
+    for (const std::string& objectName : c.names) {
+      names.emplace_back(objectName.empty() ? std::string("readme.txt")
+                                            : "Db\\Tables\\dbo." + objectName + ".Table.sql");
+      ASSERT_EQ(names.back().objectName(), objectName);
+      sequence.push_back(&names.back());
+    }
+    ReferencePatterns patterns(sequence);
+    EXPECT_EQ(patterns::testing_support::outcomeOf(
+                  [&](const auto& found) { forEachReference(c.text, patterns, found); }),
+              c.expected);
   }
 }
 

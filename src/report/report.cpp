@@ -76,6 +76,20 @@ void writeReferenceReport(const ReportSequence& sequence) {
       1, output);
 }
 
+namespace {
+
+// The parts of a long text on threads of their own, the first on the calling one. The scan of a part
+// never raises, so every thread is joined.
+void runPartsOnThreads(std::size_t count, const std::function<void(std::size_t part)>& part) {
+  std::vector<std::thread> threads;
+  threads.reserve(count - 1);
+  for (std::size_t i = 1; i < count; ++i) threads.emplace_back([&part, i] { part(i); });
+  part(0);
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
 void writeReport(const ReportSequence& sequence) {
   const NameSearch search(sequence);
   const std::size_t workers = std::max(1u, std::thread::hardware_concurrency());
@@ -84,7 +98,7 @@ void writeReport(const ReportSequence& sequence) {
   writeReportLines(
       sequence,
       [&](std::string_view text, std::size_t worker, const std::function<void(std::size_t)>& found) {
-        search.forEachReference(text, scratch[worker], found);
+        search.forEachReference(text, scratch[worker], found, runPartsOnThreads);
       },
       workers, output);
 }

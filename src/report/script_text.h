@@ -6,11 +6,8 @@
 
 namespace report {
 
-// UTF-16LE code units (low byte first) as UTF-8; a surrogate without its partner becomes U+FFFD.
-// Raises MalformedTextError "array cast misalignment" for an odd number of bytes.
-std::string utf16leToUtf8(std::string_view units);
-
-// Reads the script whole and converts it as above. Raises the FileError of readWholeFile.
+// Reads the script whole and converts it as above (text::utf16leToUtf8). Raises the FileError of
+// readWholeFile and the MalformedTextError of the conversion.
 std::string loadScriptText(std::string_view path);
 
 }  // namespace report

@@ -70,7 +70,7 @@ class ReferenceMatcher {
 
   bool oneCharacter(std::size_t p, const std::function<bool(char32_t)>& accepts, const Continuation& next) {
     if (p == text_.size()) return false;
-    const DecodedCharacter c = characterAt(text_, p);
+    const text::DecodedCharacter c = characterAt(text_, p);
     return accepts(c.codePoint) && next(p + c.length);
   }
 

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "failure.h"
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 
 namespace platform {
 namespace {
 
 std::string systemPath(std::string_view path) {
-  patterns::validateUtf8(path);
+  text::validateUtf8(path);
   std::string converted(path.substr(0, path.find('\0')));
   for (char& byte : converted) {
     if (byte == '\\') byte = '/';

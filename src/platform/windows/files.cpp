@@ -7,14 +7,14 @@
 #include <string>
 
 #include "failure.h"
-#include "patterns/utf8.h"
 #include "platform/windows/system_text.h"
+#include "text/utf8.h"
 
 namespace platform {
 namespace {
 
 std::wstring systemPath(std::string_view path) {
-  patterns::validateUtf8(path);
+  text::validateUtf8(path);
   const std::string_view shown = path.substr(0, path.find('\0'));
   if (shown.empty()) return {};
   const int length = static_cast<int>(shown.size());

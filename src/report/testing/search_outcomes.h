@@ -1,44 +1,20 @@
 // For tests and fuzz targets: what the per-pair search and the one-pass search give for one text, as
-// values that compare, so that the two can be held against each other.
+// values that compare (patterns/testing/search_corpus.h), so that the two can be held against each other.
 #pragma once
 
 #include <cstddef>
-#include <ostream>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "failure.h"
 #include "patterns/pattern.h"
+#include "patterns/testing/search_corpus.h"
 #include "report/name_search.h"
 #include "report/report.h"
 
-namespace report::testing {
+namespace report::testing_support {
 
-// The positions found, in the order they were reported, and the failure that ended the search, as kind
-// and message (empty when it went through).
-struct SearchOutcome {
-  std::vector<std::size_t> found;
-  std::string failure;
-
-  bool operator==(const SearchOutcome&) const = default;
-};
-
-inline std::string describe(const SearchOutcome& outcome) {
-  std::string text = "found";
-  for (const std::size_t position : outcome.found) text.append(" ").append(std::to_string(position));
-  if (!outcome.failure.empty()) text.append("; fails: ").append(outcome.failure);
-  return text;
-}
-
-// So that test assertions show an outcome.
-inline std::ostream& operator<<(std::ostream& out, const SearchOutcome& outcome) {
-  return out << describe(outcome);
-}
-
-inline std::string describeFailure(const sqlxref::Failure& failure) {
-  return std::string(failure.kind()).append(": ").append(failure.message());
-}
+using patterns::testing_support::describe;
+using patterns::testing_support::describeFailure;
+using patterns::testing_support::SearchOutcome;
 
 // The per-pair search: every name compiled as \bName\b with "i" and searched with findFirst, in order.
 // failing, when given, receives the position that failed.
@@ -59,14 +35,8 @@ SearchOutcome perPair(const Names& names, std::string_view text, std::size_t* fa
 }
 
 inline SearchOutcome onePass(const NameSearch& search, NameSearch::Scratch& scratch, std::string_view text) {
-  SearchOutcome outcome;
-  try {
-    search.forEachReference(text, scratch,
-                            [&outcome](std::size_t position) { outcome.found.push_back(position); });
-  } catch (const sqlxref::Failure& failure) {
-    outcome.failure = describeFailure(failure);
-  }
-  return outcome;
+  return patterns::testing_support::outcomeOf(
+      [&](const auto& found) { search.forEachReference(text, scratch, found); });
 }
 
-}  // namespace report::testing
+}  // namespace report::testing_support

@@ -1,4 +1,4 @@
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "failure.h"
 
-namespace patterns {
+namespace text {
 namespace {
 
 // The message a call raises, or "" when it returns.
@@ -185,4 +185,4 @@ TEST(Utf8Validity, AgreesWithTheRaisingValidator) {
 }
 
 }  // namespace
-}  // namespace patterns
+}  // namespace text

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace patterns::tables {
+namespace text::tables {
 
 struct CodePointRange {
   char32_t first;
@@ -36,4 +36,4 @@ extern const char32_t kCaseClassMembers[];
 extern const CaseClassEntry kCaseClassIndex[];
 extern const std::size_t kCaseClassIndexCount;
 
-}  // namespace patterns::tables
+}  // namespace text::tables

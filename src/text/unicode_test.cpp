@@ -1,11 +1,11 @@
-#include "patterns/unicode.h"
+#include "text/unicode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-namespace patterns {
+namespace text {
 namespace {
 
 struct PropertyCase {
@@ -150,4 +150,4 @@ TEST(UnicodeCaseFolding, ClassesAgreeWithFoldingAcrossTheWholeRange) {
 }
 
 }  // namespace
-}  // namespace patterns
+}  // namespace text

@@ -1,12 +1,12 @@
-// UTF-8 as the pattern engine reads it: one character at a time, only where a search looks, with the
-// exact failures that a malformed subject raises.
+// UTF-8 as every module reads it: one character at a time, only where a reader looks (the pattern
+// engine above all), with the exact failures that a malformed subject raises.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
-namespace patterns {
+namespace text {
 
 struct DecodedCharacter {
   char32_t codePoint = 0;
@@ -60,4 +60,4 @@ inline bool isContinuationByte(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
-}  // namespace patterns
+}  // namespace text

@@ -1,13 +1,13 @@
 // Lookups over the generated tables. ASCII, which is nearly all of what scripts hold, is answered by
 // arithmetic (the generator checks that the tables agree with it); everything else is a binary search
 // over sorted ranges or entries, a dozen steps at most, with no allocation.
-#include "patterns/unicode.h"
+#include "text/unicode.h"
 
 #include <algorithm>
 
-#include "patterns/unicode_tables.h"
+#include "text/unicode_tables.h"
 
-namespace patterns {
+namespace text {
 namespace {
 
 bool inRanges(const tables::CodePointRange* ranges, std::size_t count, char32_t codePoint) {
@@ -72,4 +72,4 @@ CaseClass caseEquivalents(char32_t codePoint) {
   return CaseClass(tables::kCaseClassMembers + entry->offset, entry->size);
 }
 
-}  // namespace patterns
+}  // namespace text

@@ -1,13 +1,13 @@
 // The decoder reads a sequence strictly in order: the lead byte, then each continuation byte, and only
 // once all are read does it judge the value (overlong, surrogate, out of range). So a sequence that the
 // end of the text cuts off is reported as such even when its value would have been wrong too.
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 
 #include <string>
 
 #include "failure.h"
 
-namespace patterns {
+namespace text {
 namespace {
 
 // The first byte and the continuation bytes directly after it, at most 4.
@@ -123,4 +123,4 @@ void validateUtf8(std::string_view text) {
   }
 }
 
-}  // namespace patterns
+}  // namespace text

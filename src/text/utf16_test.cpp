@@ -1,12 +1,13 @@
+#include "text/utf16.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
 #include "failure.h"
-#include "report/script_text.h"
 
-namespace report {
+namespace text {
 namespace {
 
 using namespace std::string_view_literals;
@@ -73,4 +74,4 @@ TEST(Utf16leToUtf8, RejectsAnOddNumberOfBytes) {
 }
 
 }  // namespace
-}  // namespace report
+}  // namespace text
