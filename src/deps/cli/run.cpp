@@ -1,10 +1,24 @@
 #include "deps/cli/run.h"
 
 #include "deps/cli/options.h"
+#include "deps/commands/commands.h"
 #include "failure.h"
 #include "platform/data_output.h"
 
 namespace deps {
+namespace {
+
+// The command's data, to standard output or the file of --output.
+class DataSink final : public Sink {
+ public:
+  explicit DataSink(platform::DataOutput& output) : output_(output) {}
+  void write(std::string_view bytes) override { output_.write(bytes); }
+
+ private:
+  platform::DataOutput& output_;
+};
+
+}  // namespace
 
 int run(const std::vector<std::string>& arguments) {
   const ParsedCommandLine parsed = parseCommandLine(arguments, SQLXDEPS_VERSION);
@@ -14,7 +28,12 @@ int run(const std::vector<std::string>& arguments) {
     out->finish();
     return 0;
   }
-  throw sqlxref::UsageError("not yet");
+  const Options& options = *parsed.options;
+  const auto output = options.output ? platform::dataFile(*options.output) : platform::standardOutputData();
+  DataSink sink(*output);
+  const int status = runCommand(options, sink);
+  output->finish();
+  return status;
 }
 
 std::string failureLine(const sqlxref::Failure& failure) {

@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "deps/graph/graph.h"
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace deps {
 namespace {
@@ -19,8 +19,8 @@ std::u32string folded(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    if (const auto decoded = patterns::tryDecodeForward(text, at)) {
-      out.push_back(patterns::simpleFold(decoded->codePoint));
+    if (const auto decoded = text::tryDecodeForward(text, at)) {
+      out.push_back(text::simpleFold(decoded->codePoint));
       at += decoded->length;
     } else {
       out.push_back(kMalformedBase + static_cast<unsigned char>(text[at]));

@@ -14,8 +14,8 @@
 
 #include <array>
 
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace deps {
 namespace {
@@ -92,12 +92,12 @@ bool isIdentifierByte(unsigned char byte) {
 CharacterStep stepCharacter(std::string_view text, std::size_t position) {
   const auto byte = static_cast<unsigned char>(text[position]);
   if (byte < 0x80) return {1, byte, false};
-  if (const auto decoded = patterns::tryDecodeForward(text, position)) {
+  if (const auto decoded = text::tryDecodeForward(text, position)) {
     return {decoded->length, decoded->codePoint, false};
   }
   std::size_t length = 1;
   while (position + length < text.size() &&
-         patterns::isContinuationByte(static_cast<unsigned char>(text[position + length]))) {
+         text::isContinuationByte(static_cast<unsigned char>(text[position + length]))) {
     ++length;
   }
   return {length, 0, true};
@@ -139,7 +139,7 @@ void Lexer::skipBlanks() {
       advanceCharacter();
     } else if (c == CharClass::high) {
       const CharacterStep step = stepCharacter(text_, at_);
-      if (step.malformed || !patterns::isWhiteSpace(step.codePoint)) return;
+      if (step.malformed || !text::isWhiteSpace(step.codePoint)) return;
       advanceCharacter();
     } else {
       return;
@@ -157,7 +157,7 @@ void Lexer::takeWordCharacters() {
       continue;
     }
     const CharacterStep step = stepCharacter(text_, at_);
-    if (step.malformed || !patterns::isWordCharacter(step.codePoint)) return;
+    if (step.malformed || !text::isWordCharacter(step.codePoint)) return;
     at_ += step.length;
     ++position_.column;
   }
@@ -247,8 +247,8 @@ std::optional<Token> Lexer::next() {
         token.end = at_;
         return token;
       }
-      c = !patterns::isWordCharacter(step.codePoint) ? CharClass::other
-          : patterns::isDecimalDigit(step.codePoint) ? CharClass::digit
+      c = !text::isWordCharacter(step.codePoint) ? CharClass::other
+          : text::isDecimalDigit(step.codePoint) ? CharClass::digit
                                                      : CharClass::letter;
     }
     if (mode_ == LexMode::words) {

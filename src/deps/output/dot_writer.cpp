@@ -25,7 +25,7 @@ void appendId(std::string& out, std::string_view key) {
   for (std::size_t at = 0; at < key.size();) {
     const auto byte = static_cast<unsigned char>(key[at]);
     if (byte >= 0x80) {
-      const auto decoded = patterns::tryDecodeForward(key, at);
+      const auto decoded = text::tryDecodeForward(key, at);
       if (decoded) {
         out.append(key.substr(at, decoded->length));
         at += decoded->length;

@@ -70,7 +70,7 @@ void appendJsonString(std::string& out, std::string_view text, JsonEscaping esca
       runStart = ++at;
       continue;
     }
-    const auto decoded = patterns::tryDecodeForward(text, at);
+    const auto decoded = text::tryDecodeForward(text, at);
     if (decoded && !(escaping == JsonEscaping::script && isScriptLineBreak(decoded->codePoint))) {
       at += decoded->length;
       continue;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "deps/output/testing/strict_json.h"
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 
 namespace deps {
 namespace {
@@ -81,7 +81,7 @@ TEST(JsonString, RandomBytesAlwaysGiveValidJsonThatReadsBack) {
       const auto read = reader.read(out);
       ASSERT_TRUE(read) << reader.error() << " in " << out;
       ASSERT_EQ(read->kind, testing::Json::Kind::string);
-      if (patterns::isValidUtf8(input)) {
+      if (text::isValidUtf8(input)) {
         EXPECT_EQ(read->text, input);
       }
     }

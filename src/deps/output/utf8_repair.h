@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 
 namespace deps {
 
@@ -27,7 +27,7 @@ void forEachCharacter(std::string_view text, Each&& each) {
       ++at;
       continue;
     }
-    const auto decoded = patterns::tryDecodeForward(text, at);
+    const auto decoded = text::tryDecodeForward(text, at);
     if (!decoded) {
       each(replacementCharacter, U'\uFFFD');
       ++at;

@@ -2,8 +2,8 @@
 
 #include "deps/lexer/lexer.h"
 #include "deps/references/references.h"
-#include "patterns/unicode.h"
-#include "patterns/utf8.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace deps {
 
@@ -29,7 +29,7 @@ void appendFolded(std::string& out, std::string_view text) {
     if (step.malformed) {
       out.append(text.substr(at, step.length));
     } else {
-      patterns::appendUtf8(out, patterns::simpleFold(step.codePoint));
+      text::appendUtf8(out, text::simpleFold(step.codePoint));
     }
     at += step.length;
   }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "failure.h"
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 #include "platform/data_output.h"
 #include "platform/data_stream.h"
 
@@ -15,7 +15,7 @@ std::unique_ptr<DataOutput> standardOutputData() {
 }
 
 std::unique_ptr<DataOutput> dataFile(std::string_view path) {
-  patterns::validateUtf8(path);
+  text::validateUtf8(path);
   std::string converted(path.substr(0, path.find('\0')));
   for (char& byte : converted) {
     if (byte == '\\') byte = '/';

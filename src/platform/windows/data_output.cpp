@@ -8,7 +8,7 @@
 #include <string>
 
 #include "failure.h"
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 #include "platform/data_output.h"
 #include "platform/data_stream.h"
 
@@ -21,7 +21,7 @@ std::unique_ptr<DataOutput> standardOutputData() {
 }
 
 std::unique_ptr<DataOutput> dataFile(std::string_view path) {
-  patterns::validateUtf8(path);
+  text::validateUtf8(path);
   const std::string_view shown = path.substr(0, path.find('\0'));
   const int length = static_cast<int>(shown.size());
   const int wide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, shown.data(), length, nullptr, 0);

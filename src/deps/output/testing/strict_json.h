@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "patterns/utf8.h"
+#include "text/utf8.h"
 
 namespace deps::testing {
 
@@ -178,7 +178,7 @@ class JsonReader {
       }
       unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
     }
-    patterns::appendUtf8(out, unit);
+    text::appendUtf8(out, unit);
     return true;
   }
 
@@ -192,7 +192,7 @@ class JsonReader {
       }
       if (byte < 0x20) return fail("raw control character in a string");
       if (byte >= 0x80) {
-        const auto decoded = patterns::tryDecodeForward(text_, at_);
+        const auto decoded = text::tryDecodeForward(text_, at_);
         if (!decoded) return fail("malformed UTF-8");
         out.append(text_.substr(at_, decoded->length));
         at_ += decoded->length;

@@ -1,0 +1,48 @@
+// The references of a whole tree, summed: lists -> catalogue -> every script read and searched ->
+// edges. What every command starts from.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "deps/references/reference.h"
+
+namespace deps {
+
+// Where warnings go as they arise, one whole line each; counted for the summary and --fail-on.
+class Diagnostics {
+ public:
+  void warn(const std::string& line);
+  void note(const std::string& line);
+  std::size_t warnings() const { return warnings_; }
+
+ private:
+  std::size_t warnings_ = 0;
+};
+
+struct Analysis {
+  catalogue::Catalogue catalogue;
+  std::vector<const catalogue::Name*> objects;  // in catalogue (list) order; object i is index i
+  std::vector<Edge> edges;                      // in the selected contexts, by first reference
+  std::vector<Edge> allEdges;                   // in every context, by first reference
+  std::size_t scriptsRead = 0;
+  std::size_t referencesFound = 0;  // in every context, self ones included
+  std::size_t ambiguous = 0;        // references in the selected contexts resolved so
+  std::size_t external = 0;
+};
+
+// Called with each script's references in output order, before they are summed.
+using ReferenceVisitor = std::function<void(const std::vector<Reference>& references)>;
+
+// Reads the lists under root (a root whose list does not exist is a FileError), then every catalogued
+// script on up to jobs threads, writing each warning to diagnostics as it arises.
+Analysis analyseTree(const std::string& root, const std::string& listName, ContextSet contexts,
+                     std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit = {});
+
+// "sqlxdeps: N scripts read, N references found, N warnings".
+std::string summaryLine(const Analysis& analysis, const Diagnostics& diagnostics);
+
+}  // namespace deps

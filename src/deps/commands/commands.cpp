@@ -1,0 +1,513 @@
+// The commands over one analysis. Records are made here, formats are the writers' business; the graph
+// questions are the graph's. Keys, files and positions come from the catalogue, in its order.
+#include "deps/commands/commands.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "catalogue/catalogue.h"
+#include "deps/commands/analysis.h"
+#include "deps/graph/graph.h"
+#include "deps/output/graph_writers.h"
+#include "deps/output/sarif_writer.h"
+#include "failure.h"
+#include "platform/files.h"
+
+namespace deps {
+namespace {
+
+ContextSet contextsOf(const Options& options) {
+  if (options.contexts.empty()) {
+    if (options.command == Command::refs) return ContextSet::all();
+    return ContextSet{}.with(Context::code).with(Context::dynamic);
+  }
+  ContextSet set;
+  for (const std::string& name : options.contexts) {
+    if (name == "all") return ContextSet::all();
+    for (Context context : {Context::code, Context::comment, Context::string, Context::dynamic}) {
+      if (name == contextName(context)) set = set.with(context);
+    }
+  }
+  return set;
+}
+
+bool failsOn(const Options& options, std::string_view finding) {
+  return std::find(options.failOn.begin(), options.failOn.end(), finding) != options.failOn.end();
+}
+
+// What a run has to tell: the writer for its records, and the findings for SARIF and --fail-on.
+class Output {
+ public:
+  Output(const Options& options, Sink& out) : options_(options), out_(out) {
+    if (options.format != "sarif" && options.format != "dot" && options.format != "mermaid")
+      writer_ = makeRecordWriter(options.format, out);
+  }
+  RecordWriter* records() { return writer_.get(); }
+  bool sarif() const { return options_.format == "sarif"; }
+  Sink& sink() { return out_; }
+
+ private:
+  const Options& options_;
+  Sink& out_;
+  std::unique_ptr<RecordWriter> writer_;
+};
+
+struct Tree {
+  Analysis analysis;
+  Graph graph;
+  // The edge of analysis.edges behind each graph edge: its first reference's place.
+  std::vector<std::size_t> firstOf;
+};
+
+Graph graphOf(const Analysis& analysis, const std::vector<Edge>& edges) {
+  std::vector<GraphNode> nodes;
+  nodes.reserve(analysis.objects.size());
+  for (const catalogue::Name* name : analysis.objects)
+    nodes.push_back({name->key(), name->database(), name->objectType(), name->objectName()});
+  std::vector<GraphEdge> graphEdges;
+  for (const Edge& edge : edges) {
+    if (edge.from == edge.to) continue;
+    GraphEdge graphEdge{static_cast<NodeIndex>(edge.from), static_cast<NodeIndex>(edge.to), {}};
+    graphEdge.counts.byContext = edge.counts;
+    graphEdges.push_back(graphEdge);
+  }
+  return buildGraph(std::move(nodes), std::move(graphEdges));
+}
+
+ContextMask maskOf(ContextSet set) {
+  return set.bits;
+}
+
+const std::string& keyOf(const Tree& tree, std::size_t object) {
+  return tree.analysis.objects[object]->key();
+}
+
+const std::string& fileOf(const Tree& tree, std::size_t object) {
+  return tree.analysis.objects[object]->path();
+}
+
+Texts keysOf(const Tree& tree, const std::vector<std::size_t>& objects) {
+  Texts keys;
+  for (std::size_t object : objects) keys.push_back(keyOf(tree, object));
+  return keys;
+}
+
+// The first reference of each (from, to) pair, for the place a finding points at.
+std::map<std::pair<std::size_t, std::size_t>, const Edge*> firstReferences(const std::vector<Edge>& edges) {
+  std::map<std::pair<std::size_t, std::size_t>, const Edge*> first;
+  for (const Edge& edge : edges) first.emplace(std::pair{edge.from, edge.to}, &edge);
+  return first;
+}
+
+std::uint32_t countIn(const Edge& edge, ContextSet contexts) {
+  std::uint32_t count = 0;
+  for (std::size_t c = 0; c < kContextCount; ++c) {
+    if (contexts.contains(static_cast<Context>(c))) count += edge.counts[c];
+  }
+  return count;
+}
+
+// --- objects, refs, edges ---
+
+void writeObjects(const Tree& tree, ContextSet contexts, RecordWriter& writer) {
+  const std::size_t count = tree.analysis.objects.size();
+  std::vector<std::size_t> out(count), in(count);
+  for (const Edge& edge : tree.analysis.edges) {
+    if (edge.from == edge.to) continue;
+    out[edge.from] += countIn(edge, contexts);
+    in[edge.to] += countIn(edge, contexts);
+  }
+  writer.begin({"objects"});
+  writer.section("objects");
+  for (std::size_t i = 0; i < count; ++i) {
+    const catalogue::Name& name = *tree.analysis.objects[i];
+    writer.record({{"key", name.key()},
+                   {"database", name.database()},
+                   {"type", name.objectType()},
+                   {"name", name.objectName()},
+                   {"file", name.path()},
+                   {"out", out[i]},
+                   {"in", in[i]}});
+  }
+  writer.end();
+}
+
+Record referenceRecord(const Analysis& analysis, const Reference& reference) {
+  const auto keys = [&](const std::vector<std::size_t>& objects) {
+    Texts texts;
+    for (std::size_t object : objects) texts.push_back(analysis.objects[object]->key());
+    return texts;
+  };
+  const catalogue::Name& from = *analysis.objects[reference.from];
+  return {{"from", from.key()},
+          {"file", from.path()},
+          {"line", reference.line},
+          {"column", reference.column},
+          {"context", contextName(reference.context)},
+          {"text", reference.text},
+          {"to", keys(reference.to)},
+          {"also", keys(reference.also)},
+          {"resolution", resolutionName(reference.resolution)},
+          {"self", reference.self}};
+}
+
+void writeEdges(const Tree& tree, RecordWriter& writer) {
+  writer.begin({"edges"});
+  writer.section("edges");
+  for (const Edge& edge : tree.analysis.edges) {
+    if (edge.from == edge.to) continue;
+    writer.record({{"from", keyOf(tree, edge.from)},
+                   {"to", keyOf(tree, edge.to)},
+                   {"code", edge.counts[static_cast<std::size_t>(Context::code)]},
+                   {"dynamic", edge.counts[static_cast<std::size_t>(Context::dynamic)]},
+                   {"string", edge.counts[static_cast<std::size_t>(Context::string)]},
+                   {"comment", edge.counts[static_cast<std::size_t>(Context::comment)]},
+                   {"line", edge.firstLine},
+                   {"column", edge.firstColumn}});
+  }
+  writer.end();
+}
+
+std::string_view strongestContext(const Edge& edge) {
+  for (Context context : {Context::code, Context::dynamic, Context::string, Context::comment}) {
+    if (edge.counts[static_cast<std::size_t>(context)] > 0) return contextName(context);
+  }
+  return contextName(Context::comment);
+}
+
+DrawnGraph drawing(const Tree& tree) {
+  DrawnGraph drawn;
+  for (const catalogue::Name* name : tree.analysis.objects)
+    drawn.nodes.push_back({name->key(), name->database(), name->objectType(), name->objectName()});
+  for (const Edge& edge : tree.analysis.edges) {
+    if (edge.from == edge.to) continue;
+    drawn.edges.push_back({keyOf(tree, edge.from), keyOf(tree, edge.to), std::string(strongestContext(edge))});
+  }
+  return drawn;
+}
+
+// --- impact, needs ---
+
+std::vector<NodeIndex> startsOf(const Tree& tree, const Options& options, Diagnostics& diagnostics) {
+  std::set<NodeIndex> starts;
+  for (const std::string& name : options.names) {
+    const NameLookup found = lookupName(tree.graph, name);
+    if (found.matches.empty()) {
+      std::string message = "'" + name + "' names no catalogued object";
+      if (!found.closest.empty()) {
+        message += "; the closest are ";
+        for (std::size_t i = 0; i < found.closest.size(); ++i)
+          message += (i > 0 ? ", " : "") + keyOf(tree, found.closest[i]);
+      }
+      throw sqlxref::UsageError(message);
+    }
+    if (found.matches.size() > 1) {
+      std::string keys;
+      for (NodeIndex match : found.matches) keys += (keys.empty() ? "" : ", ") + keyOf(tree, match);
+      diagnostics.note("sqlxdeps: note: '" + name + "' names " + std::to_string(found.matches.size()) +
+                       " objects, all of them taken as the start: " + keys);
+    }
+    starts.insert(found.matches.begin(), found.matches.end());
+  }
+  return {starts.begin(), starts.end()};
+}
+
+void writeReach(const Tree& tree, const Options& options, ContextSet contexts, Diagnostics& diagnostics,
+                RecordWriter& writer) {
+  const std::vector<NodeIndex> starts = startsOf(tree, options, diagnostics);
+  const std::size_t depth = options.depth.value_or(kNoDepthLimit);
+  const ImpactResult result = options.command == Command::impact
+                                  ? impact(tree.graph, starts, maskOf(contexts), depth)
+                                  : needs(tree.graph, starts, maskOf(contexts), depth);
+  const std::string section = options.command == Command::impact ? "impact" : "needs";
+  writer.begin({section});
+  writer.section(section);
+  for (const ImpactEntry& entry : result.entries) {
+    const std::vector<NodeIndex> path = pathOf(result, entry);
+    writer.record({{"key", keyOf(tree, entry.node)},
+                   {"distance", entry.distance},
+                   {"path", keysOf(tree, {path.begin(), path.end()})},
+                   {"file", fileOf(tree, entry.node)}});
+  }
+  writer.end();
+}
+
+// --- cycles, order, check-order, unused ---
+
+std::string edgeText(const Tree& tree, EdgeIndex edge) {
+  const GraphEdge& graphEdge = tree.graph.edges[edge];
+  return keyOf(tree, graphEdge.from) + " -> " + keyOf(tree, graphEdge.to);
+}
+
+Record cycleRecord(const Tree& tree, const Cycle& cycle) {
+  Texts edges;
+  for (EdgeIndex edge : cycle.edges) edges.push_back(edgeText(tree, edge));
+  return {{"size", cycle.nodes.size()},
+          {"objects", keysOf(tree, {cycle.nodes.begin(), cycle.nodes.end()})},
+          {"edges", edges}};
+}
+
+Finding cycleFinding(const Tree& tree, const Cycle& cycle) {
+  const auto first = firstReferences(tree.analysis.edges);
+  const GraphEdge& edge = tree.graph.edges[cycle.edges.front()];
+  const Edge* place = first.at({edge.from, edge.to});
+  std::string members;
+  for (NodeIndex node : cycle.nodes) members += (members.empty() ? "" : ", ") + keyOf(tree, node);
+  return {"cycle", FindingLevel::warning,
+          std::to_string(cycle.nodes.size()) + " objects refer to each other in a circle: " + members,
+          fileOf(tree, edge.from), place->firstLine, place->firstColumn};
+}
+
+const std::vector<SarifRule>& rules() {
+  static const std::vector<SarifRule> all = {
+      {"cycle", "Objects that refer to each other in a circle cannot be deployed one after the other."},
+      {"list-order", "A script refers to an object that the list files name later."},
+      {"unused", "No other script in the tree refers to this object."},
+  };
+  return all;
+}
+
+void writeFindings(const std::vector<Finding>& findings, Sink& sink) {
+  writeSarif(SQLXDEPS_VERSION, rules(), findings, sink);
+}
+
+bool runCycles(const Tree& tree, ContextSet contexts, Output& output) {
+  const std::vector<Cycle> found = cycles(tree.graph, maskOf(contexts));
+  if (output.sarif()) {
+    std::vector<Finding> findings;
+    for (const Cycle& cycle : found) findings.push_back(cycleFinding(tree, cycle));
+    writeFindings(findings, output.sink());
+  } else {
+    RecordWriter& writer = *output.records();
+    writer.begin({"cycles"});
+    writer.section("cycles");
+    for (const Cycle& cycle : found) writer.record(cycleRecord(tree, cycle));
+    writer.end();
+  }
+  return !found.empty();
+}
+
+bool runOrder(const Tree& tree, ContextSet contexts, Output& output) {
+  const OrderResult result = deploymentOrder(tree.graph, maskOf(contexts));
+  if (output.sarif()) {
+    std::vector<Finding> findings;
+    for (const Cycle& cycle : result.remainingCycles) findings.push_back(cycleFinding(tree, cycle));
+    writeFindings(findings, output.sink());
+    return !result.remainingCycles.empty();
+  }
+  RecordWriter& writer = *output.records();
+  writer.begin({"order", "cycles"});
+  writer.section("order");
+  std::vector<bool> gaveWay(tree.graph.nodes.size());
+  for (EdgeIndex edge : result.gaveWay) gaveWay[tree.graph.edges[edge].from] = true;
+  for (std::size_t position = 0; position < result.order.size(); ++position) {
+    const NodeIndex node = result.order[position];
+    Texts later;
+    for (EdgeIndex edge : result.gaveWay) {
+      if (tree.graph.edges[edge].from == node) later.push_back(keyOf(tree, tree.graph.edges[edge].to));
+    }
+    writer.record({{"position", position + 1},
+                   {"key", keyOf(tree, node)},
+                   {"file", fileOf(tree, node)},
+                   {"before", later}});
+  }
+  writer.section("cycles");
+  for (const Cycle& cycle : result.remainingCycles) writer.record(cycleRecord(tree, cycle));
+  writer.end();
+  return !result.remainingCycles.empty();
+}
+
+bool runCheckOrder(const Tree& tree, ContextSet contexts, Output& output) {
+  const std::vector<OrderFinding> found = checkOrder(tree.graph, maskOf(contexts));
+  const auto first = firstReferences(tree.analysis.edges);
+  if (output.sarif()) {
+    std::vector<Finding> findings;
+    for (const OrderFinding& finding : found) {
+      const GraphEdge& edge = tree.graph.edges[finding.edge];
+      const Edge* place = first.at({edge.from, edge.to});
+      findings.push_back({"list-order", FindingLevel::warning,
+                          keyOf(tree, edge.from) + " (list position " + std::to_string(finding.fromPosition + 1) +
+                              ") refers to " + keyOf(tree, edge.to) + ", which the lists name later (position " +
+                              std::to_string(finding.toPosition + 1) + ", " + fileOf(tree, edge.to) + ")",
+                          fileOf(tree, edge.from), place->firstLine, place->firstColumn});
+    }
+    writeFindings(findings, output.sink());
+    return !found.empty();
+  }
+  RecordWriter& writer = *output.records();
+  writer.begin({"check-order"});
+  writer.section("check-order");
+  for (const OrderFinding& finding : found) {
+    const GraphEdge& edge = tree.graph.edges[finding.edge];
+    const Edge* place = first.at({edge.from, edge.to});
+    writer.record({{"from", keyOf(tree, edge.from)},
+                   {"from_file", fileOf(tree, edge.from)},
+                   {"from_position", finding.fromPosition + 1},
+                   {"to", keyOf(tree, edge.to)},
+                   {"to_file", fileOf(tree, edge.to)},
+                   {"to_position", finding.toPosition + 1},
+                   {"line", place->firstLine},
+                   {"column", place->firstColumn}});
+  }
+  writer.end();
+  return !found.empty();
+}
+
+std::vector<NodeIndex> rootsOf(const Tree& tree, const Options& options, Diagnostics& diagnostics) {
+  std::vector<NodeIndex> roots;
+  if (!options.rootsFile) return roots;
+  const std::string content = platform::readWholeFile(*options.rootsFile);
+  std::size_t lineNumber = 0;
+  for (std::string_view line : catalogue::splitListLines(content)) {
+    ++lineNumber;
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    const NameLookup found = lookupName(tree.graph, line);
+    if (found.matches.empty()) {
+      diagnostics.warn("sqlxdeps: warning: " + *options.rootsFile + ":" + std::to_string(lineNumber) + ": '" +
+                       std::string(line) + "' names no catalogued object");
+    }
+    roots.insert(roots.end(), found.matches.begin(), found.matches.end());
+  }
+  std::sort(roots.begin(), roots.end());
+  roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+  return roots;
+}
+
+constexpr std::string_view kUnseenCallers =
+    "Only references inside this tree are seen: applications, jobs, reports and other repositories that "
+    "call these objects are not. Check before dropping anything.\n";
+
+bool runUnused(const Tree& tree, const Options& options, Diagnostics& diagnostics, Output& output) {
+  // Mentions in every context, whatever --context selects: the tiers tell them apart.
+  const Graph everyMention = graphOf(tree.analysis, tree.analysis.allEdges);
+  const std::vector<ContextCounts> mentions = mentionsFromEdges(everyMention);
+  const std::vector<UnusedEntry> found = unused(everyMention, mentions, rootsOf(tree, options, diagnostics));
+  if (output.sarif()) {
+    std::vector<Finding> findings;
+    for (const UnusedEntry& entry : found) {
+      findings.push_back({"unused", FindingLevel::note,
+                          keyOf(tree, entry.node) + " is referred to by no other script in the tree (" +
+                              std::string(tierName(entry.tier)) + ")",
+                          fileOf(tree, entry.node), 0, 0});
+    }
+    writeFindings(findings, output.sink());
+    return !found.empty();
+  }
+  RecordWriter& writer = *output.records();
+  writer.begin({"unused"});
+  writer.section("unused");
+  for (const UnusedEntry& entry : found) {
+    writer.record({{"key", keyOf(tree, entry.node)},
+                   {"tier", tierName(entry.tier)},
+                   {"file", fileOf(tree, entry.node)}});
+  }
+  writer.end();
+  if (options.format == "text") output.sink().write(std::string("\n").append(kUnseenCallers));
+  return !found.empty();
+}
+
+// Whether the findings that --fail-on names and this command did not compute are there.
+bool otherFindings(const Tree& tree, const Options& options, ContextSet contexts, Diagnostics& diagnostics) {
+  bool found = false;
+  const auto report = [&](std::string_view what, std::size_t count) {
+    if (count == 0) return;
+    found = true;
+    diagnostics.note("sqlxdeps: failing on " + std::string(what) + ": " + std::to_string(count) + " found");
+  };
+  const Command command = options.command;
+  if (failsOn(options, "cycles") && command != Command::cycles && command != Command::order)
+    report("cycles", cycles(tree.graph, maskOf(contexts)).size());
+  if (failsOn(options, "order") && command != Command::checkOrder)
+    report("order", checkOrder(tree.graph, maskOf(contexts)).size());
+  if (failsOn(options, "unused") && command != Command::unused) {
+    const Graph everyMention = graphOf(tree.analysis, tree.analysis.allEdges);
+    report("unused", unused(everyMention, mentionsFromEdges(everyMention), {}).size());
+  }
+  if (failsOn(options, "ambiguous")) report("ambiguous references", tree.analysis.ambiguous);
+  if (failsOn(options, "external")) report("external references", tree.analysis.external);
+  if (failsOn(options, "warnings")) report("warnings", diagnostics.warnings());
+  return found;
+}
+
+std::string_view ownFinding(Command command) {
+  switch (command) {
+    case Command::cycles:
+    case Command::order:
+      return "cycles";
+    case Command::checkOrder:
+      return "order";
+    case Command::unused:
+      return "unused";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+int runCommand(const Options& options, Sink& out) {
+  const ContextSet contexts = contextsOf(options);
+  Diagnostics diagnostics;
+  Output output(options, out);
+  Tree tree;
+
+  // refs streams its records as the scripts come in; the rest wait for the whole tree.
+  const bool streaming = options.command == Command::refs;
+  RecordWriter* writer = output.records();
+  if (streaming) {
+    writer->begin({"refs"});
+    writer->section("refs");
+  }
+  tree.analysis = analyseTree(options.root, options.list, contexts, options.jobs, diagnostics,
+                              [&](const std::vector<Reference>& references) {
+                                if (!streaming) return;
+                                for (const Reference& reference : references) {
+                                  if (contexts.contains(reference.context))
+                                    writer->record(referenceRecord(tree.analysis, reference));
+                                }
+                              });
+  tree.graph = graphOf(tree.analysis, tree.analysis.edges);
+
+  bool found = false;
+  switch (options.command) {
+    case Command::objects:
+      writeObjects(tree, contexts, *writer);
+      break;
+    case Command::refs:
+      writer->end();
+      break;
+    case Command::edges:
+      if (options.format == "dot") {
+        writeDot(drawing(tree), out);
+      } else if (options.format == "mermaid") {
+        writeMermaid(drawing(tree), out);
+      } else {
+        writeEdges(tree, *writer);
+      }
+      break;
+    case Command::impact:
+    case Command::needs:
+      writeReach(tree, options, contexts, diagnostics, *writer);
+      break;
+    case Command::order:
+      found = runOrder(tree, contexts, output);
+      break;
+    case Command::cycles:
+      found = runCycles(tree, contexts, output);
+      break;
+    case Command::checkOrder:
+      found = runCheckOrder(tree, contexts, output);
+      break;
+    case Command::unused:
+      found = runUnused(tree, options, diagnostics, output);
+      break;
+  }
+  const std::string_view own = ownFinding(options.command);
+  bool fails = !own.empty() && found && failsOn(options, own);
+  fails = otherFindings(tree, options, contexts, diagnostics) || fails;
+  diagnostics.note(summaryLine(tree.analysis, diagnostics));
+  return fails ? 1 : 0;
+}
+
+}  // namespace deps

@@ -1,0 +1,93 @@
+#include "deps/scan/scan.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "failure.h"
+#include "platform/files.h"
+#include "report/ordered_work.h"
+#include "text/utf16.h"
+
+namespace deps {
+namespace {
+
+// Enough scripts in flight to keep every thread busy while one long script holds the taker up.
+constexpr std::size_t kScriptsPerThread = 64;
+
+std::string place(std::string_view path, const TextPosition& position) {
+  return std::string(path) + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);
+}
+
+std::string_view openConstruct(LexWarningKind kind) {
+  switch (kind) {
+    case LexWarningKind::unterminatedComment:
+      return "a comment";
+    case LexWarningKind::unterminatedString:
+      return "a string";
+    case LexWarningKind::unterminatedQuotedIdentifier:
+      return "a quoted identifier";
+  }
+  return "a construct";
+}
+
+ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index) {
+  LoadedScript loaded = loadScriptTolerantly(script.path());
+  ScannedScript scanned{findReferences(index, object, loaded.text), std::move(loaded.warnings), loaded.read};
+  if (scanned.found.firstMalformed) {
+    scanned.warnings.push_back(warningLine(place(script.path(), *scanned.found.firstMalformed) +
+                                           ": bytes that are no UTF-8; each such sequence is read as one "
+                                           "character of no name"));
+  }
+  for (const LexWarning& open : scanned.found.warnings) {
+    scanned.warnings.push_back(warningLine(place(script.path(), open.position) + ": " +
+                                           std::string(openConstruct(open.kind)) +
+                                           " that is never closed runs to the end of the text"));
+  }
+  return scanned;
+}
+
+}  // namespace
+
+std::string warningLine(std::string_view text) {
+  return "sqlxdeps: warning: " + std::string(text);
+}
+
+LoadedScript loadScriptTolerantly(std::string_view path) {
+  LoadedScript loaded;
+  std::string bytes;
+  try {
+    bytes = platform::readWholeFile(path);
+  } catch (const sqlxref::Failure& failure) {
+    // The message names the file and the system's reason.
+    loaded.warnings.push_back(warningLine(failure.message() + "; the script is left out"));
+    loaded.read = false;
+    return loaded;
+  }
+  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+      static_cast<unsigned char>(bytes[1]) != 0xFE) {
+    loaded.text = std::move(bytes);
+    return loaded;
+  }
+  std::string_view units = std::string_view(bytes).substr(2);
+  if (units.size() % 2 != 0) {
+    loaded.warnings.push_back(warningLine(std::string(path) +
+                                          ": UTF-16 text of an odd number of bytes; its last byte is left out"));
+    units.remove_suffix(1);
+  }
+  loaded.text = text::utf16leToUtf8(units);
+  return loaded;
+}
+
+void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
+                 const std::function<void(std::size_t script, ScannedScript& scanned)>& take) {
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  report::OrderedWork<ScannedScript> work(
+      scripts.size(), jobs, jobs * kScriptsPerThread,
+      [&](std::size_t script, std::size_t) { return scan(*scripts[script], script, index); });
+  for (std::size_t script = 0; script < scripts.size(); ++script) {
+    // take() hands out a const result; the taker may move what it keeps, since the slot is let go next.
+    take(script, const_cast<ScannedScript&>(work.take()));
+  }
+}
+
+}  // namespace deps
