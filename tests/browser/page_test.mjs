@@ -8,11 +8,10 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launch } from './browser.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const buildDir = path.resolve(process.argv[2] ?? path.join(sourceDir, 'build/release'));
@@ -26,27 +25,6 @@ const pageCommands = {
   example: (out) => [fixture, 'example', examples, out],
   hostile: (out) => [fixture, 'hostile', out],
 };
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    const candidate = path.join(dir, 'chromium');
-    if (fs.existsSync(candidate)) return candidate;
-  }
-  throw new Error('chromium not found: install it or set CHROMIUM');
-}
-
-// The flags for a headless browser that reaches for nothing by itself; Playwright adds --no-sandbox.
-export const chromiumFlags = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                              '--disable-component-update', '--disable-sync'];
-
-export async function launch(executablePath) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sqlxdeps-page-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath, headless: true, args: chromiumFlags, viewport: { width: 1400, height: 900 },
-  });
-  return { context, close: async () => { await context.close(); fs.rmSync(profile, { recursive: true, force: true }); } };
-}
 
 function makePage(kind) {
   const out = path.join(outDir, kind + '.html');
@@ -89,7 +67,7 @@ before(async () => {
   fs.mkdirSync(outDir, { recursive: true });
   state.example = makePage('example');
   state.hostile = makePage('hostile');
-  state.browser = await launch(findChromium());
+  state.browser = await launch();
   state.requests = [];
   state.errors = [];
   state.browser.context.on('request', (request) => state.requests.push(request.url()));

@@ -25,7 +25,7 @@
   var CONTEXTS = ['code', 'dynamic', 'string', 'comment'];
   var SVG_NS = 'http://www.w3.org/2000/svg';
   var ROW_HEIGHT = 30;
-  var LAYER_LIMIT = 24;     // nodes drawn per layer; the rest are summed up in one node
+  var LAYER_LIMIT = 16;     // nodes drawn per layer; the rest are summed up in one node
   var RELATIONS_SHOWN = 100; // dependencies or dependents listed before "Show all"
   var TIER_SHOWN = 300;
 
@@ -524,6 +524,12 @@
     root.appendChild(nodes);
     var box = el('div', 'drawing');
     box.appendChild(root);
+    // Once laid out, the selected object is brought into view, however tall or wide the drawing.
+    var middle = place.get(center);
+    requestAnimationFrame(function () {
+      box.scrollLeft = middle.x + NODE_W / 2 - box.clientWidth / 2;
+      box.scrollTop = middle.y + NODE_H / 2 - box.clientHeight / 2;
+    });
     return box;
   }
 
@@ -670,6 +676,7 @@
     drawUnused();
     search();
     fromHash();
+    performance.mark('sqlxdeps-ready');
     document.documentElement.dataset.ready = 'true';
   }
   start();
