@@ -173,6 +173,27 @@ test('a shared link opens its object, and an unknown key says so', async () => {
   await page.close();
 });
 
+test('filters by database and type, and contexts that change what counts', async () => {
+  const data = pageData(state.example);
+  const page = await open(state.example, '#Hr~Table~Employees');
+  const listed = () => page.$$eval('#list .row:not([hidden])', (rows) => rows.map((row) => row.dataset.key));
+  await page.selectOption('#database', String(data.databases.indexOf('Hr')));
+  assert.deepEqual(await listed(), data.objects.filter((o) => data.databases[o[0]] === 'Hr').map((o) => o[3]));
+  await page.selectOption('#type', String(data.types.indexOf('Table')));
+  assert.deepEqual(await listed(), ['Hr~Table~Departments', 'Hr~Table~Employees']);
+
+  // Sales' Orders names Employees only in a comment: a dependent once comments count.
+  const dependents = () => page.$$eval('.dependents li.relation', (items) => items.map((item) => item.dataset.key));
+  assert.ok(!(await dependents()).includes('Sales~Table~Orders'));
+  await page.check('#contexts input[data-context="comment"]');
+  assert.ok((await dependents()).includes('Sales~Table~Orders'));
+  assert.equal(await page.textContent('.dependents li.relation[data-key="Sales~Table~Orders"] li.reference .where'),
+               'line 11, column 45 \u00b7 comment');
+  await page.uncheck('#contexts input[data-context="comment"]');
+  assert.ok(!(await dependents()).includes('Sales~Table~Orders'));
+  await page.close();
+});
+
 test('arrow keys move through the list and Enter selects', async () => {
   const page = await open(state.example);
   await page.fill('#search', 'order');
@@ -248,6 +269,7 @@ test('hostile names, paths and lines show as text and run nothing', async () => 
   const lines = await page.$$eval('pre.line', (pres) => pres.map((pre) => pre.textContent));
   assert.ok(lines.some((line) => line.includes('-- </script><script>alert(1)</script>')), lines.join('\n'));
   await page.click('#views button[data-view="cycles"]');
+  assert.match(await page.textContent('#cycles-view'), /<img src=x onerror=alert\(1\)>.*Run<\/script>/s);
   await page.click('#views button[data-view="unused"]');
   await page.waitForTimeout(200);
 
