@@ -163,8 +163,8 @@ deps::PageData hostilePage() {
        .counts = {1, 0, 1, 0},
        .references =
            {reference(3, "SELECT * FROM [<img src=x onerror=alert(1)>] -- </script><script>alert(1)</script>",
-                      14, 30),
-            reference(4, "EXEC('</script><script>alert(3)</script><img src=x onerror=alert(1)>')", 43, 28,
+                      15, 28),
+            reference(4, "EXEC('</script><script>alert(3)</script><img src=x onerror=alert(1)>')", 40, 28,
                       deps::PageContext::string)}},
       {.from = 0,
        .to = 1,

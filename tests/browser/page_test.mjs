@@ -266,6 +266,8 @@ test('hostile names, paths and lines show as text and run nothing', async () => 
   }
   await page.click('#list .row[data-object="0"]');
   await page.waitForFunction(() => document.querySelector('#selected-key')?.textContent.startsWith('Evil~Table~<img'));
+  assert.deepEqual(await page.$$eval('.dependents mark', (marks) => marks.map((mark) => mark.textContent)),
+                   [data.objects[0][2], data.objects[0][2]]);
   const lines = await page.$$eval('pre.line', (pres) => pres.map((pre) => pre.textContent));
   assert.ok(lines.some((line) => line.includes('-- </script><script>alert(1)</script>')), lines.join('\n'));
   await page.click('#views button[data-view="cycles"]');
