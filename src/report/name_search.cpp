@@ -17,7 +17,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 #include "patterns/literal_set.h"
@@ -84,15 +83,18 @@ NameSearch::Scratch::~Scratch() = default;
 NameSearch::Scratch::Scratch(Scratch&&) noexcept = default;
 NameSearch::Scratch& NameSearch::Scratch::operator=(Scratch&&) noexcept = default;
 
-NameSearch::NameSearch(const ReportSequence& sequence)
-    : NameSearch([&sequence] {
+NameSearch::NameSearch(const ReportSequence& sequence, work::RunParts runParts)
+    : NameSearch(
+          [&sequence] {
         std::vector<std::string_view> names;
         names.reserve(sequence.size());
         for (const catalogue::Name* name : sequence) names.push_back(name->objectName());
         return names;
-      }()) {}
+          }(),
+          std::move(runParts)) {}
 
-NameSearch::NameSearch(const std::vector<std::string_view>& objectNames) : slots_(std::make_unique<Slots>()) {
+NameSearch::NameSearch(const std::vector<std::string_view>& objectNames, work::RunParts runParts)
+    : slots_(std::make_unique<Slots>()), runParts_(std::move(runParts)) {
   Slots& slots = *slots_;
   // The report sequence is sorted by object name, so equal names stand together and each name is the
   // same as the one before it or new; a map of the names (a miss per name) is needed only otherwise.
@@ -197,22 +199,18 @@ class PartFirstHits final : public patterns::LiteralHitSink {
   std::vector<bool> decided_;
 };
 
-// Texts this long are scanned in parts at once, on threads of their own: one script of megabytes, scanned
-// whole on one worker, was still being searched long after every other script was done.
+// Texts this long are scanned in parts at once, on the pool's threads that are free: one script of
+// megabytes, scanned whole on one worker, was still being searched long after every other script was done.
 constexpr std::size_t kPartedAbove = std::size_t{1} << 20;
 constexpr std::size_t kPartBytes = std::size_t{1} << 18;
-// A few parts keep a long script from outlasting all the others; more would crowd the busy workers.
+// A few parts keep a long script from outlasting all the others.
 constexpr std::size_t kMostParts = 4;
 
 // The first hit of each literal, as one scan of the whole text gives it: each part keeps its own first
 // hits, and a literal takes those of the first part that has one.
-void scanLiterals(const patterns::LiteralSet& literals, std::string_view text,
+void scanLiterals(const patterns::LiteralSet& literals, std::string_view text, const work::RunParts& runParts,
                   std::vector<LiteralOutcome>& outcomes, std::vector<std::size_t>& decided) {
-  // The core count only for long texts: asking for it reads system files.
-  const std::size_t parts = text.size() <= kPartedAbove
-                                ? 1
-                                : std::min<std::size_t>({kMostParts, std::thread::hardware_concurrency(),
-                                                         text.size() / kPartBytes});
+  const std::size_t parts = text.size() <= kPartedAbove ? 1 : std::min(kMostParts, text.size() / kPartBytes);
   if (parts < 2) {
     FirstHits sink(outcomes, decided);
     literals.scan(text, sink);
@@ -225,14 +223,19 @@ void scanLiterals(const patterns::LiteralSet& literals, std::string_view text,
   }
   bounds.push_back(text.size());
   std::vector<PartFirstHits> later(bounds.size() - 2, PartFirstHits(outcomes.size()));
-  std::vector<std::thread> scanning;
-  scanning.reserve(later.size());
-  for (std::size_t i = 0; i < later.size(); ++i) {
-    scanning.emplace_back([&, i] { literals.scan(text, bounds[i + 1], bounds[i + 2], later[i]); });
-  }
   FirstHits sink(outcomes, decided);
-  literals.scan(text, bounds[0], bounds[1], sink);
-  for (std::thread& thread : scanning) thread.join();
+  const auto scanPart = [&](std::size_t part) {
+    if (part == 0) {
+      literals.scan(text, bounds[0], bounds[1], sink);
+    } else {
+      literals.scan(text, bounds[part], bounds[part + 1], later[part - 1]);
+    }
+  };
+  if (runParts) {
+    runParts(bounds.size() - 1, scanPart);
+  } else {
+    for (std::size_t part = 0; part + 1 < bounds.size(); ++part) scanPart(part);
+  }
   for (const PartFirstHits& part : later) {
     for (const auto& [literal, outcome] : part.hits) {
       if (outcomes[literal].decision != Decision::open) continue;
@@ -263,7 +266,7 @@ void NameSearch::forEachReference(std::string_view text, Scratch& scratch,
   for (std::size_t literal : state.decided) state.outcomes[literal] = {};
   state.decided.clear();
 
-  scanLiterals(*slots.literals, text, state.outcomes, state.decided);
+  scanLiterals(*slots.literals, text, runParts_, state.outcomes, state.decided);
 
   state.visits.assign(slots.enginePositions.begin(), slots.enginePositions.end());
   for (std::size_t literal : state.decided) {

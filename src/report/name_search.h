@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/report.h"
+#include "work/run_parts.h"
 
 namespace report {
 
@@ -29,9 +30,10 @@ class NameSearch {
   };
 
   // Prepares the search for these object names, by position in the report sequence. Compiles nothing
-  // that can fail: a name that is no valid pattern fails where the per-pair search would meet it.
-  explicit NameSearch(const std::vector<std::string_view>& objectNames);
-  explicit NameSearch(const ReportSequence& sequence);
+  // that can fail: a name that is no valid pattern fails where the per-pair search would meet it. A long
+  // text is scanned in parts through runParts (one after the other without it).
+  explicit NameSearch(const std::vector<std::string_view>& objectNames, work::RunParts runParts = {});
+  explicit NameSearch(const ReportSequence& sequence, work::RunParts runParts = {});
   ~NameSearch();
 
   std::size_t size() const { return slotOf_.size(); }
@@ -48,6 +50,7 @@ class NameSearch {
 
   std::vector<std::size_t> slotOf_;  // position -> slot (one per distinct object name)
   std::unique_ptr<Slots> slots_;
+  work::RunParts runParts_;
 };
 
 }  // namespace report

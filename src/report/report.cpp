@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 
 #include "platform/streams.h"
 #include "report/name_search.h"
 #include "report/reference_search.h"
 #include "report/report_writer.h"
+#include "work/pool.h"
 
 namespace report {
 
@@ -67,26 +67,27 @@ class StandardError final : public ReportOutput {
 void writeReferenceReport(const ReportSequence& sequence) {
   ReferencePatterns patterns(sequence);
   StandardError output;
-  // The patterns compile as the first script's search reaches them, so one worker searches them all.
+  // The patterns compile as the first script's search reaches them, so this thread alone searches them.
+  work::Pool noThreads(0);
   writeReportLines(
-      sequence,
+      sequence, ScriptFiles(),
       [&](std::string_view text, std::size_t, const std::function<void(std::size_t)>& found) {
         forEachReference(text, patterns, found);
       },
-      1, output);
+      noThreads, output);
 }
 
 void writeReport(const ReportSequence& sequence) {
-  const NameSearch search(sequence);
-  const std::size_t workers = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<NameSearch::Scratch> scratch(workers);
+  work::Pool& pool = work::sharedPool();
+  const NameSearch search(sequence, pool.partsRunner());
+  std::vector<NameSearch::Scratch> scratch(pool.workers());
   StandardError output;
   writeReportLines(
-      sequence,
+      sequence, ScriptFiles(),
       [&](std::string_view text, std::size_t worker, const std::function<void(std::size_t)>& found) {
         search.forEachReference(text, scratch[worker], found);
       },
-      workers, output);
+      pool, output);
 }
 
 }  // namespace report
