@@ -86,10 +86,10 @@ NameSearch::Scratch& NameSearch::Scratch::operator=(Scratch&&) noexcept = defaul
 NameSearch::NameSearch(const ReportSequence& sequence, work::RunParts runParts)
     : NameSearch(
           [&sequence] {
-        std::vector<std::string_view> names;
-        names.reserve(sequence.size());
-        for (const catalogue::Name* name : sequence) names.push_back(name->objectName());
-        return names;
+            std::vector<std::string_view> names;
+            names.reserve(sequence.size());
+            for (const catalogue::Name* name : sequence) names.push_back(name->objectName());
+            return names;
           }(),
           std::move(runParts)) {}
 
