@@ -203,8 +203,9 @@ class PartFirstHits final : public patterns::LiteralHitSink {
 // megabytes, scanned whole on one worker, was still being searched long after every other script was done.
 constexpr std::size_t kPartedAbove = std::size_t{1} << 20;
 constexpr std::size_t kPartBytes = std::size_t{1} << 18;
-// A few parts keep a long script from outlasting all the others.
-constexpr std::size_t kMostParts = 4;
+// Parts run only on threads that are free (and on the searching one), so a long text may have many: with
+// the texts loaded at once bounded by bytes, one long script may be all there is to do.
+constexpr std::size_t kMostParts = 32;
 
 // The first hit of each literal, as one scan of the whole text gives it: each part keeps its own first
 // hits, and a literal takes those of the first part that has one.

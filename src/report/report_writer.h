@@ -44,7 +44,7 @@ class ReportOutput {
 };
 
 // Scripts loaded at once hold at most the larger of this and the largest script.
-constexpr std::uint64_t kTextBytesAtOnce = std::uint64_t{128} << 20;
+constexpr std::uint64_t kTextBytesAtOnce = std::uint64_t{256} << 20;
 
 // Writes the report of the sequence: for every script its progress line, then a header line and an entry
 // line per reference found. The output is byte for byte that of loading and searching the scripts one by
