@@ -10,9 +10,10 @@
 //
 // Threads claim the next index with a compare-and-swap and fill a ring of window slots, each with its own
 // ready flag. The taker is woken only when it waits on the very slot that is filled; threads that found
-// the window full only once a quarter of it has come free. A job that no thread has claimed when its
-// turn comes is run by the taker itself: with no thread started, or all busy elsewhere, the batch still
-// ends.
+// the window full only once a quarter of it has come free. A batch that no thread serves (none started,
+// or the pool's table of batches full) is run by its taker, each job at its turn, so it still ends. The
+// taker runs nothing otherwise: taking up a job whenever the next one was not yet claimed held the
+// writing up behind searches, and made a run at 50,000 scripts twice as slow.
 #pragma once
 
 #include <algorithm>
@@ -70,8 +71,8 @@ class OrderedBatch final : private Source {
     }
     Slot& slot = slotOf(index);
     if (slot.ready.load() == 0) {
-      std::size_t unclaimed = index;
-      if (claimed_.compare_exchange_strong(unclaimed, index + 1)) {
+      if (entry_ == Pool::kNotEnrolled) {
+        claimed_.store(index + 1);
         run(index, pool_.callerWorker());
       } else {
         // Threads asleep on a full window may not have seen the room made since the last wake.

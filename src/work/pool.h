@@ -4,11 +4,11 @@
 // The threads start once and serve every batch and call alive at the time; what they run is found in
 // two small tables of enrolled sources, fork-join calls before batches, because a call's caller is
 // waiting on it. A thread that finds nothing sleeps until a source is enrolled or a batch makes room.
-// Nothing here asks for a thread beyond those of the pool: a batch whose next job no thread has taken is
-// run by its taker, and a fork-join call's caller runs parts itself until none is left. So work goes on
-// with as many threads as could be started, none included, and nesting (a job that forks, lists that
-// open inside lists) never waits on a thread that is not there. When a table is full, the batch or call
-// simply runs on the thread that asked for it.
+// Nothing here asks for a thread beyond those of the pool: a fork-join call's caller runs parts itself
+// until none is left, and a batch that no thread serves is run by its taker. So work goes on with as many
+// threads as could be started, none included, and nesting (a job that forks, lists that open inside
+// lists) never waits on a thread that is not there: the pool's threads wait only for pieces that are
+// running. When a table is full, the batch or call simply runs on the thread that asked for it.
 //
 // Why no queue or mutex: jobs are short (a small script is read and searched in tens of microseconds),
 // and a wake-up per job, or one mutex that every worker and the taker fight over, made the hand-over the
