@@ -59,7 +59,7 @@ class OrderedBatch final : private Source {
   // result stays in its slot until the next call (or the end), and a thread frees it when it reuses the
   // slot: freed by the taker, memory that the threads allocated made the taker slow.
   struct Outcome {
-    const Result& result;
+    Result& result;
     std::exception_ptr failure;
   };
   Outcome takeOutcome() {
@@ -84,8 +84,8 @@ class OrderedBatch final : private Source {
     return {slot.result, slot.failure};
   }
 
-  // The next job's result; raises what that job raised.
-  const Result& take() {
+  // The next job's result, which the taker may move from; raises what that job raised.
+  Result& take() {
     const Outcome outcome = takeOutcome();
     if (outcome.failure) std::rethrow_exception(outcome.failure);
     return outcome.result;

@@ -112,6 +112,22 @@ TEST(OrderedBatch, AFailureSurfacesAtItsOwnTurnWithWhatTheJobHadMade) {
   }
 }
 
+// The taker owns what it took until its next take: it may move a result out, and the thread that reuses
+// the slot gets it back empty.
+TEST(OrderedBatch, TheTakerMayMoveAResultOut) {
+  Pool pool(3);
+  OrderedBatch<std::unique_ptr<std::string>> batch(
+      pool, 40, 4, [](std::size_t i, std::size_t, std::unique_ptr<std::string>& result) {
+        EXPECT_EQ(result, nullptr);
+        result = std::make_unique<std::string>(std::to_string(i));
+      });
+  for (std::size_t i = 0; i < 40; ++i) {
+    const std::unique_ptr<std::string> taken = std::move(batch.take());
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(*taken, std::to_string(i));
+  }
+}
+
 // A thread start that fails after `limit` threads, as the system's does.
 ThreadStart failingAfter(std::size_t limit) {
   auto started = std::make_shared<std::size_t>(0);
