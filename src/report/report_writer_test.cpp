@@ -16,7 +16,7 @@
 
 #include "failure.h"
 #include "report/name_search.h"
-#include "report/reference_search.h"
+#include "report/testing/reference_search.h"
 #include "report/script_text.h"
 
 namespace report {
