@@ -8,11 +8,11 @@ namespace catalogue {
 namespace {
 
 // At most this many entries of a list are in flight; new paths are offered when fewer than half are.
-constexpr std::size_t kWindow = 1024;
+constexpr std::size_t kWindow = 8192;
 // A list that fills this much of its window is long enough to be worth the threads.
 constexpr std::size_t kThreadsFrom = 128;
 // Slots a thread claims at once, so that the lock is taken once per few entries.
-constexpr std::size_t kBatch = 8;
+constexpr std::size_t kBatch = 32;
 
 // Tests a listed path as the reading always has: exists, then is a directory, then its Name. Raises what
 // these raise, in that order.
@@ -46,13 +46,11 @@ void EntriesAhead::close() {
 }
 
 std::size_t EntriesAhead::room() const {
-  const std::lock_guard lock(mutex_);
   const std::size_t waiting = windows_.back().size();
   return waiting < kWindow / 2 ? kWindow - waiting : 0;
 }
 
 bool EntriesAhead::empty() const {
-  const std::lock_guard lock(mutex_);
   return windows_.back().size() == 0;
 }
 
@@ -63,11 +61,11 @@ void EntriesAhead::offer(std::vector<std::string> paths) {
     const std::lock_guard lock(mutex_);
     Window& window = windows_.back();
     if (!window.slots) window.slots = std::make_unique<std::deque<Slot>>();
-    for (std::string& path : paths) window.slots->push_back(Slot{std::move(path), false, {}, nullptr});
+    for (std::string& path : paths) window.slots->emplace_back(std::move(path));
     worthThreads = !threadsStarted_ && window.slots->size() >= kThreadsFrom;
   }
   if (worthThreads) startThreads();
-  if (!threads_.empty()) claimableOrStopping_.notify_all();
+  if (!threads_.empty()) claimableOrStopping_.notify_one();
 }
 
 EntriesAhead::Taken EntriesAhead::take() {
@@ -83,14 +81,19 @@ EntriesAhead::Taken EntriesAhead::take() {
     taken.entry = examine(files_, taken.path);
     return taken;
   }
-  slotDone_.wait(lock, [&slots] { return slots.front().done; });
-  Slot slot = std::move(slots.front());
+  // Claimed slots stay where they are until taken, so the wait needs no lock.
+  lock.unlock();
+  Slot& front = slots.front();
+  front.done.wait(false, std::memory_order_acquire);
+  Taken taken{std::move(front.path), std::move(front.entry)};
+  const std::exception_ptr failure = std::move(front.failure);
+  lock.lock();
   slots.pop_front();
   --window.claimed;
   if (slots.empty()) window.slots.reset();
   lock.unlock();
-  if (slot.failure) std::rethrow_exception(slot.failure);
-  return {std::move(slot.path), std::move(slot.entry)};
+  if (failure) std::rethrow_exception(failure);
+  return taken;
 }
 
 void EntriesAhead::startThreads() {
@@ -123,6 +126,8 @@ void EntriesAhead::work() {
     while (batch.size() < kBatch && window.claimed < window.size()) {
       batch.push_back(&(*window.slots)[window.claimed++]);
     }
+    // Threads wake one another while there is work, rather than all at once for every few entries.
+    if (claimable()) claimableOrStopping_.notify_one();
     lock.unlock();
     for (Slot* slot : batch) {
       try {
@@ -131,10 +136,10 @@ void EntriesAhead::work() {
         // Carried to the reading thread, which raises it where the reading reaches this line.
         slot->failure = std::current_exception();
       }
+      slot->done.store(true, std::memory_order_release);
+      slot->done.notify_one();
     }
     lock.lock();
-    for (Slot* slot : batch) slot->done = true;
-    slotDone_.notify_one();
   }
 }
 

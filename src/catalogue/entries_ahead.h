@@ -11,6 +11,7 @@
 // memory follows the catalogue, not the length of a list.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -61,10 +62,11 @@ class EntriesAhead {
 
  private:
   struct Slot {
+    explicit Slot(std::string listedPath) : path(std::move(listedPath)) {}
     std::string path;
-    bool done = false;  // guarded by mutex_; the two fields below are written before it is set
     ListedEntry entry;
     std::exception_ptr failure;
+    std::atomic<bool> done{false};  // set once entry or failure is written
   };
   struct Window {
     std::unique_ptr<std::deque<Slot>> slots;  // made when first offered to: a short list costs nothing
@@ -77,10 +79,11 @@ class EntriesAhead {
   bool claimable() const;
 
   const platform::FileSystem& files_;
-  std::vector<Window> windows_;  // the open lists, innermost last
+  // The open lists, innermost last. Only the reading thread adds and removes slots (under mutex_), so
+  // it reads their number without the lock.
+  std::vector<Window> windows_;
   mutable std::mutex mutex_;
   std::condition_variable claimableOrStopping_;
-  std::condition_variable slotDone_;
   bool stopping_ = false;
   bool threadsStarted_ = false;
   std::vector<std::thread> threads_;
