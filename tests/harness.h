@@ -49,6 +49,10 @@ enum class Stream { captured, closed, full, readerGone };
 RunResult runToolWith(const std::vector<std::string>& arguments, const std::string& directory, Stream out,
                       Stream err);
 
+// As runTool, with the tool run by an unprivileged user (nobody) when the tests run as root, so that
+// permissions taken away from files hold for it. The tree must be open to others (readable, searchable).
+RunResult runToolUnprivileged(const std::vector<std::string>& arguments, const std::string& directory);
+
 // Lines as the tool's streams write them: each followed by LF, or by CR LF on Windows.
 std::string streamLines(std::initializer_list<std::string_view> lines);
 std::string streamLines(const std::vector<std::string>& lines);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "failure_report.h"
+#include "cli/testing/failure_report.h"
 #include "harness.h"
 
 namespace {
@@ -171,7 +171,7 @@ TEST(ListFormat, AnEmptyListNameTriesToReadTheDirectory) {
   const FixtureTree tree;
   tree.write("filelist.txt", "Db\\T\\dbo.A.Table.sql\n");
   const e2e::RunResult result = runTool({"-l", ""}, tree.root());
-  e2e::expectFailureReport(result.out, "", "file", ".: ", e2e::MessageMatch::kStart);
+  cli::expectFailureReport(result.out, "", "file", ".: ", cli::MessageMatch::kStart);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 1);
 }
@@ -181,7 +181,7 @@ TEST(ListFormat, AListThatIsADirectoryFails) {
   tree.write("filelist.txt", "Sub\n");
   tree.makeDirectory("Sub/filelist.txt");
   const e2e::RunResult result = runTool({}, tree.root());
-  e2e::expectFailureReport(result.out, "", "file", ".\\Sub\\filelist.txt: ", e2e::MessageMatch::kStart);
+  cli::expectFailureReport(result.out, "", "file", ".\\Sub\\filelist.txt: ", cli::MessageMatch::kStart);
   EXPECT_EQ(result.status, 1);
 }
 
