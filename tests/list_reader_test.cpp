@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/testing/script_paths.h"
 #include "cli/testing/failure_report.h"
 #include "harness.h"
 
@@ -258,45 +259,18 @@ TEST(Catalogue, ALongListReadsAsLineByLine) {
 }
 
 TEST(Catalogue, KeysComeFromTheScriptPaths) {
-  struct KeyCase {
-    std::string file;  // below the tree, with slashes; listed with backslashes
-    std::string text;  // names the object, so that the header line shows the key
-    std::string key;
-  };
-  const KeyCase cases[] = {
-      {"work/Sales/Procedures/dbo.GetOrders.StoredProcedure.sql", "GetOrders",
-       "Sales~StoredProcedure~GetOrders"},
-      {"Sales/Tables/dbo.Orders.Table.sql", "Orders", "Sales~Table~Orders"},
-      {"Sales/Tables/Orders.Table.sql", "Orders", "Sales~Table~Orders"},
-      {"Sales/Tables/DBO.Orders.Table.SQL", "Orders", "Sales~Table~Orders"},
-      {"Sales/Tables/hr.Employees.Table.sql", "hr.Employees", "Sales~Table~hr.Employees"},
-      {"Sales/Tables/dbo.Order.Details.Table.sql", "Order.Details", "Sales~Table~Order.Details"},
-      {"work/My-Db/Tables/dbo.Orders.Table.sql", "Orders", "Db~Table~Orders"},
-      {"work/My Db/Tables/dbo.Orders.Table.sql", "Orders", "Db~Table~Orders"},
-      {"work/Sales_2/Tables/dbo.Orders.Table.sql", "Orders", "Sales_2~Table~Orders"},
-      {"a/Sales/Tables/x/dbo.Orders.Table.sql", "Orders", "Tables~Table~Orders"},
-      {"Sales/Tables/dbo.Orders.Table.sql.bak", "Orders", "Sales~Table~Orders"},
-      {"work/Sales/Tables/dbo.Orders.Table.sqlx", "Orders", "Sales~Table~Orders"},
-      {"Sales/Tables/dbo.Orders.Table.sql.old.sql", "Orders.Table.sql", "Sales~old~Orders.Table.sql"},
-      {"Sales/Tables/dbo.Orders.sql", "dbo", "Sales~Orders~dbo"},
-      {"Sales/Tables/dbo.sql.sql", "dbo", "Sales~sql~dbo"},
-      {"Sales/Tables/dbo..Table.sql", "dbo.x", "Sales~Table~dbo."},
-      {"Tables/dbo.Orders.Table.sql", "x", "~~"},
-      {"dbo.Orders.Table.sql", "x", "~~"},
-      {"Sales/Tables/readme.txt", "x", "~~"},
-      {"Sales/Ta.bles/x.sql", "x", "~~"},
-  };
-  for (const KeyCase& c : cases) {
-    SCOPED_TRACE(c.file);
+  for (const catalogue::ScriptPathCase& c : catalogue::kScriptPathCases) {
+    SCOPED_TRACE(std::string(c.path));
     const FixtureTree tree;
-    std::string listed = c.file;
-    for (char& byte : listed) {
-      if (byte == '/') byte = '\\';
+    std::string file(c.path);
+    for (char& byte : file) {
+      if (byte == '\\') byte = '/';
     }
-    tree.write("filelist.txt", listed + "\r\n");
-    tree.write(c.file, c.text);
+    tree.write("filelist.txt", std::string(c.path) + "\r\n");
+    tree.write(file, c.text);
     const e2e::RunResult result = runTool({}, tree.root());
-    EXPECT_EQ(result.err, streamLines({"1 of 1: " + listed, "\t" + c.key, "\t\t" + c.key}));
+    const std::string key(c.key);
+    EXPECT_EQ(result.err, streamLines({"1 of 1: " + std::string(c.path), "\t" + key, "\t\t" + key}));
     EXPECT_EQ(result.status, 0);
   }
 }
