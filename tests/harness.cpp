@@ -56,8 +56,11 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
-FixtureTree::FixtureTree() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sqlxref-e2e-XXXXXX").string();
+FixtureTree::FixtureTree(Storage storage) {
+  std::error_code ignored;
+  const bool inMemory = storage == Storage::memory && std::filesystem::is_directory("/dev/shm", ignored);
+  const std::filesystem::path parent = inMemory ? "/dev/shm" : std::filesystem::temp_directory_path();
+  std::string pattern = (parent / "sqlxref-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
 }

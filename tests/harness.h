@@ -14,7 +14,10 @@ namespace e2e {
 // A directory of files made by a test and removed with it.
 class FixtureTree {
  public:
-  FixtureTree();
+  // Where the tree lies: the temporary directory, or memory (/dev/shm where the system has it), for
+  // trees of so many files that a disk would take most of the test's time making and removing them.
+  enum class Storage { temporaryDirectory, memory };
+  explicit FixtureTree(Storage storage = Storage::temporaryDirectory);
   ~FixtureTree();
   FixtureTree(const FixtureTree&) = delete;
   FixtureTree& operator=(const FixtureTree&) = delete;

@@ -168,6 +168,48 @@ TEST(ListFormat, ARootedListNameIsReadInEveryDirectory) {
   EXPECT_EQ(result.status, 0);
 }
 
+// A root that does not exist has no identity to guard; that is no failure. Its rooted list is read, and its
+// entries are joined to the root as written.
+TEST(ListFormat, ARootedListUnderAMissingRootIsReadAndItsEntriesWarned) {
+  const FixtureTree tree;
+  tree.write("Db/T/dbo.B.Table.sql", "");
+  const std::string rootedScript = e2e::toolPath(tree.path("Db/T/dbo.B.Table.sql"));
+  tree.write("all.txt", "Db\\T\\dbo.A.Table.sql\nSub\n" + rootedScript + "\n");
+  const e2e::RunResult result =
+      runTool({"-d", "nonexistent", "-l", e2e::toolPath(tree.path("all.txt"))}, tree.root());
+  std::string printed = rootedScript;
+  for (char& byte : printed) {
+    if (byte == '/') byte = '\\';
+  }
+  EXPECT_EQ(result.err,
+            streamLines({"Warning: File does not exist: 'nonexistent\\Db\\T\\dbo.A.Table.sql'",
+                         "Warning: File does not exist: 'nonexistent\\Sub'", "1 of 1: " + printed}));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+// The lists open on the way down are held by the reader, not on the machine's stack: a chain of lists
+// a hundred thousand deep, each naming the next directory by its rooted path, ends with the report.
+TEST(ListFormat, ListsNestedAHundredThousandDeepEndWithTheReport) {
+  constexpr int kLevels = 100000;
+  const FixtureTree tree(FixtureTree::Storage::memory);
+  const auto level = [](int number) { return "levels/" + std::to_string(number); };
+  tree.write("filelist.txt", level(1) + "\n");
+  for (int number = 1; number < kLevels; ++number) {
+    tree.write(level(number) + "/filelist.txt", e2e::toolPath(tree.path(level(number + 1))) + "\n");
+  }
+  tree.write(level(kLevels) + "/filelist.txt", "Db\\T\\dbo.Deep.Table.sql\n");
+  tree.write(level(kLevels) + "/Db/T/dbo.Deep.Table.sql", "Deep");
+  std::string printed = e2e::toolPath(tree.path(level(kLevels))) + "\\Db\\T\\dbo.Deep.Table.sql";
+  for (char& byte : printed) {
+    if (byte == '/') byte = '\\';
+  }
+  const e2e::RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, streamLines({"1 of 1: " + printed, "\tDb~Table~Deep", "\t\tDb~Table~Deep"}));
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST(ListFormat, AnEmptyListNameTriesToReadTheDirectory) {
   const FixtureTree tree;
   tree.write("filelist.txt", "Db\\T\\dbo.A.Table.sql\n");
