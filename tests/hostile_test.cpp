@@ -368,7 +368,8 @@ TEST(HostileStreams, StreamThatRefusesWritesNeverEndsInSuccess) {
     std::vector<std::string> arguments;
     Stream out;
     Stream err;
-    std::string message;  // of the failure report, where standard output still carries it
+    std::string message;           // of the failure report, where standard output still carries it
+    std::string windowsMessage{};  // where the Windows runtime fails elsewhere (at the flush)
   };
   const Case cases[] = {
       {"report to a full standard error",
@@ -382,7 +383,8 @@ TEST(HostileStreams, StreamThatRefusesWritesNeverEndsInSuccess) {
        {},
        Stream::captured,
        Stream::closed,
-       " (Bad file descriptor)"},
+       " (Bad file descriptor)",
+       "Could not flush file `' (Bad file descriptor)"},
       {"report with both streams closed", reportTree, {}, Stream::closed, Stream::closed, ""},
       {"warning to a full standard output", warningTree, {}, Stream::full, Stream::captured, ""},
       {"warning to a closed standard output", warningTree, {}, Stream::closed, Stream::captured, ""},
@@ -403,7 +405,10 @@ TEST(HostileStreams, StreamThatRefusesWritesNeverEndsInSuccess) {
     }
     EXPECT_EQ(result.status, 1);
     // Where standard output still works, it carries the report of the failed write.
-    if (c.out == Stream::captured) expectFailureReport(result.out, "", "output", c.message);
+    if (c.out == Stream::captured) {
+      const bool windows = e2e::windowsTool() && !c.windowsMessage.empty();
+      expectFailureReport(result.out, "", "output", windows ? c.windowsMessage : c.message);
+    }
   }
 }
 

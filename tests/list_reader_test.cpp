@@ -191,7 +191,9 @@ TEST(ListFormat, ARootedListUnderAMissingRootIsReadAndItsEntriesWarned) {
 // The lists open on the way down are held by the reader, not on the machine's stack: a chain of lists
 // a hundred thousand deep, each naming the next directory by its rooted path, ends with the report.
 TEST(ListFormat, ListsNestedAHundredThousandDeepEndWithTheReport) {
-  constexpr int kLevels = 100000;
+  // Under Wine every file operation costs many times more; a tenth of the depth is still several times
+  // what the Windows build's 2 MB stack would hold as recursion.
+  const int kLevels = e2e::windowsTool() ? 10000 : 100000;
   const FixtureTree tree(FixtureTree::Storage::memory);
   const auto level = [](int number) { return "levels/" + std::to_string(number); };
   tree.write("filelist.txt", level(1) + "\n");

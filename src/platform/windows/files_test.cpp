@@ -246,7 +246,7 @@ TEST_F(WindowsFiles, DirectoryIdentityIsTheSameWhateverPathNamesIt) {
   EXPECT_NE(directoryIdentity(path(L"")), db);
   // A directory the system cannot give an identity for has none, and that is no failure.
   EXPECT_EQ(directoryIdentity(path(L"none")), std::nullopt);
-  EXPECT_EQ(directoryIdentity(path(L"none\deeper")), std::nullopt);
+  EXPECT_EQ(directoryIdentity(path(L"none\\deeper")), std::nullopt);
 }
 
 }  // namespace
