@@ -23,10 +23,10 @@ namespace {
 
 constexpr std::size_t kMaxNames = 64;
 
-using report::testing::describe;
-using report::testing::onePass;
-using report::testing::perPair;
-using Outcome = report::testing::SearchOutcome;
+using report::outcomes::describe;
+using report::outcomes::onePass;
+using report::outcomes::perPair;
+using Outcome = report::outcomes::SearchOutcome;
 
 void check(const Outcome& got, const Outcome& expected, const char* what) {
   if (got == expected) return;

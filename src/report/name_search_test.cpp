@@ -21,9 +21,9 @@
 namespace report {
 namespace {
 
-using testing::onePass;
-using testing::perPair;
-using testing::SearchOutcome;
+using outcomes::onePass;
+using outcomes::perPair;
+using outcomes::SearchOutcome;
 
 std::vector<std::string_view> views(const std::vector<std::string>& names) {
   return {names.begin(), names.end()};

@@ -13,7 +13,7 @@
 #include "report/name_search.h"
 #include "report/report.h"
 
-namespace report::testing {
+namespace report::outcomes {
 
 // The positions found, in the order they were reported, and the failure that ended the search, as kind
 // and message (empty when it went through).
@@ -69,4 +69,4 @@ inline SearchOutcome onePass(const NameSearch& search, NameSearch::Scratch& scra
   return outcome;
 }
 
-}  // namespace report::testing
+}  // namespace report::outcomes
