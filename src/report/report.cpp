@@ -5,7 +5,6 @@
 
 #include "platform/streams.h"
 #include "report/name_search.h"
-#include "report/reference_search.h"
 #include "report/report_writer.h"
 #include "work/pool.h"
 
@@ -37,7 +36,9 @@ ReportSequence reportSequence(const catalogue::Catalogue& catalogue) {
   };
   std::vector<Entry> entries;
   entries.reserve(catalogue.size());
-  for (const auto& [key, name] : catalogue) entries.push_back({namePrefix(name.objectName()), &name});
+  catalogue.forEachByKey([&entries](const catalogue::Name& name) {
+    entries.push_back({namePrefix(name.objectName()), &name});
+  });
   std::sort(entries.begin(), entries.end(), [](const Entry& left, const Entry& right) {
     if (left.prefix != right.prefix) return left.prefix < right.prefix;
     return left.name->opCmp(*right.name) < 0;
@@ -63,19 +64,6 @@ class StandardError final : public ReportOutput {
 };
 
 }  // namespace
-
-void writeReferenceReport(const ReportSequence& sequence) {
-  ReferencePatterns patterns(sequence);
-  StandardError output;
-  // The patterns compile as the first script's search reaches them, so this thread alone searches them.
-  work::Pool noThreads(0);
-  writeReportLines(
-      sequence, ScriptFiles(),
-      [&](std::string_view text, std::size_t, const std::function<void(std::size_t)>& found) {
-        forEachReference(text, patterns, found);
-      },
-      noThreads, output);
-}
 
 void writeReport(const ReportSequence& sequence) {
   work::Pool& pool = work::sharedPool();

@@ -17,7 +17,7 @@
 
 #include "failure.h"
 #include "report/name_search.h"
-#include "report/reference_search.h"
+#include "report/testing/reference_search.h"
 #include "work/pool.h"
 
 namespace report {
