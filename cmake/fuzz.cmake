@@ -7,6 +7,7 @@ endif()
 
 set(SQLXREF_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 target_compile_options(sqlxref_core PRIVATE -fsanitize=fuzzer-no-link ${SQLXREF_FUZZ_SANITIZERS})
+target_compile_options(sqlxref_testing PRIVATE -fsanitize=fuzzer-no-link ${SQLXREF_FUZZ_SANITIZERS})
 # PUBLIC so that everything linking the instrumented library, the tool included, gets the runtimes.
 target_link_options(sqlxref_core PUBLIC -fsanitize=address,undefined)
 
@@ -18,6 +19,6 @@ foreach(source ${SQLXREF_FUZZ_TARGETS})
   add_executable(fuzz_${name} ${source})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${SQLXREF_FUZZ_SANITIZERS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_${name} PRIVATE sqlxref_core)
+  target_link_libraries(fuzz_${name} PRIVATE sqlxref_testing)
   add_dependencies(fuzz_all fuzz_${name})
 endforeach()

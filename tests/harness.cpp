@@ -1,7 +1,9 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,8 +56,11 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
-FixtureTree::FixtureTree() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sqlxref-e2e-XXXXXX").string();
+FixtureTree::FixtureTree(Storage storage) {
+  std::error_code ignored;
+  const bool inMemory = storage == Storage::memory && std::filesystem::is_directory("/dev/shm", ignored);
+  const std::filesystem::path parent = inMemory ? "/dev/shm" : std::filesystem::temp_directory_path();
+  std::string pattern = (parent / "sqlxref-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
 }
@@ -95,8 +100,21 @@ RunResult runTool(const std::vector<std::string>& arguments, const std::string& 
   return runToolWith(arguments, directory, Stream::captured, Stream::captured);
 }
 
-RunResult runToolWith(const std::vector<std::string>& arguments, const std::string& directory, Stream out,
-                      Stream err) {
+namespace {
+
+enum class Privileges { asIs, dropped };
+
+// Root reads every file whatever its permissions; nobody does not.
+void dropPrivileges() {
+  if (::geteuid() != 0) return;
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t user = nobody != nullptr ? nobody->pw_uid : 65534;
+  const gid_t group = nobody != nullptr ? nobody->pw_gid : 65534;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(124);
+}
+
+RunResult runChild(const std::vector<std::string>& arguments, const std::string& directory, Stream out,
+                   Stream err, Privileges privileges) {
   std::vector<std::string> command;
   if (const std::string runner = environment("SQLXREF_RUNNER"); !runner.empty()) command.push_back(runner);
   command.push_back(executable());
@@ -136,6 +154,7 @@ RunResult runToolWith(const std::vector<std::string>& arguments, const std::stri
     };
     connect(out, outPipe, STDOUT_FILENO);
     connect(err, errPipe, STDERR_FILENO);
+    if (privileges == Privileges::dropped) dropPrivileges();
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     // A run that hangs ends by SIGALRM (status 142) instead of holding up the whole suite.
     ::alarm(kRunTimeLimitSeconds);
@@ -150,6 +169,17 @@ RunResult runToolWith(const std::vector<std::string>& arguments, const std::stri
   ::waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+RunResult runToolWith(const std::vector<std::string>& arguments, const std::string& directory, Stream out,
+                      Stream err) {
+  return runChild(arguments, directory, out, err, Privileges::asIs);
+}
+
+RunResult runToolUnprivileged(const std::vector<std::string>& arguments, const std::string& directory) {
+  return runChild(arguments, directory, Stream::captured, Stream::captured, Privileges::dropped);
 }
 
 std::string streamLines(const std::vector<std::string>& lines) {

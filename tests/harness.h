@@ -19,7 +19,10 @@ namespace e2e {
 // A directory of files made by a test and removed with it.
 class FixtureTree {
  public:
-  FixtureTree();
+  // Where the tree lies: the temporary directory, or memory (/dev/shm where the system has it), for
+  // trees of so many files that a disk would take most of the test's time making and removing them.
+  enum class Storage { temporaryDirectory, memory };
+  explicit FixtureTree(Storage storage = Storage::temporaryDirectory);
   ~FixtureTree();
   FixtureTree(const FixtureTree&) = delete;
   FixtureTree& operator=(const FixtureTree&) = delete;
@@ -53,6 +56,10 @@ enum class Stream { captured, closed, full, readerGone };
 // As runTool, with each stream connected as given; a stream not captured leaves its RunResult text empty.
 RunResult runToolWith(const std::vector<std::string>& arguments, const std::string& directory, Stream out,
                       Stream err);
+
+// As runTool, with the tool run by an unprivileged user (nobody) when the tests run as root, so that
+// permissions taken away from files hold for it. The tree must be open to others (readable, searchable).
+RunResult runToolUnprivileged(const std::vector<std::string>& arguments, const std::string& directory);
 
 // Lines as the tool's streams write them: each followed by LF, or by CR LF on Windows.
 std::string streamLines(std::initializer_list<std::string_view> lines);

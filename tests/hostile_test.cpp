@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/testing/failure_report.h"
 #include "harness.h"
 
 namespace {
 
+using cli::expectFailureReport;
+using cli::MessageMatch;
 using e2e::FixtureTree;
 using e2e::RunResult;
 using e2e::runTool;
@@ -37,33 +40,11 @@ void expectBytes(const std::string& actual, const std::string& expected) {
                 << "\n  expected: " << ::testing::PrintToString(expected.substr(from, 120));
 }
 
-// The failure report: "sqlxref: KIND failure at PLACE: MESSAGE" and a line feed; the place is not pinned.
-void expectFailureReport(const std::string& out, const std::string& kind, const std::string& message) {
-  const std::string head = "sqlxref: " + kind + " failure at ";
-  const std::string tail = ": " + message + "\n";
-  EXPECT_EQ(out.rfind(head, 0), 0u) << out.substr(0, 300);
-  ASSERT_GE(out.size(), head.size() + tail.size()) << out.substr(0, 300);
-  EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out.substr(0, 300);
-}
-
-// As above, when the message begins with a known part and goes on with the platform's own text.
-void expectFailureReportStartingWith(const std::string& out, const std::string& kind,
-                                     const std::string& messageStart) {
-  const std::string head = "sqlxref: " + kind + " failure at ";
-  EXPECT_EQ(out.rfind(head, 0), 0u) << out.substr(0, 300);
-  EXPECT_NE(out.find(": " + messageStart), std::string::npos) << out.substr(0, 300);
-  EXPECT_TRUE(out.ends_with("\n")) << out.substr(0, 300);
-}
-
 std::string repeated(std::string_view piece, std::size_t times) {
   std::string text;
   text.reserve(piece.size() * times);
   for (std::size_t i = 0; i < times; ++i) text += piece;
   return text;
-}
-
-bool runningAsRoot() {
-  return ::geteuid() == 0;
 }
 
 // ---- Lists ----
@@ -148,7 +129,7 @@ TEST(HostileLists, BinaryListsFailOnTheirFirstMalformedPath) {
     const RunResult result = runTool({}, tree.root());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "");
-    expectFailureReportStartingWith(result.out, "text", "Invalid UTF-8 sequence (at index ");
+    expectFailureReport(result.out, "", "text", "Invalid UTF-8 sequence (at index ", MessageMatch::kStart);
   }
 }
 
@@ -185,7 +166,7 @@ TEST(HostileLists, NulAfterADirectoryMakesItsListPathTheDirectory) {
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "");
-  expectFailureReportStartingWith(result.out, "file", ".\\sub\0x\\filelist.txt: "s);
+  expectFailureReport(result.out, "", "file", ".\\sub\0x\\filelist.txt: "s, MessageMatch::kStart);
 }
 
 // ---- Trees ----
@@ -241,7 +222,7 @@ TEST(HostileTrees, ScriptThatExistsWhenListedButNotWhenRead) {
   const RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 1);
   expectBytes(result.err, streamLines({"1 of 1: db\\Tables\\dbo.T.Table.sql"}));
-  expectFailureReportStartingWith(result.out, "file", "db\\Tables\\dbo.T.Table.sql: ");
+  expectFailureReport(result.out, "", "file", "db\\Tables\\dbo.T.Table.sql: ", MessageMatch::kStart);
 }
 
 // ---- Scripts ----
@@ -324,44 +305,53 @@ TEST(HostileScripts, BinaryScriptFailsOnlyWhereANameMeetsMalformedText) {
     if (c.failure.empty()) {
       EXPECT_EQ(result.out, "");
     } else {
-      expectFailureReport(result.out, "text", c.failure);
+      expectFailureReport(result.out, "", "text", c.failure);
     }
   }
 }
 
 TEST(HostileScripts, UnreadableListsAndScriptsFailWithTheirPath) {
-  if (runningAsRoot()) GTEST_SKIP() << "root reads every file whatever its permissions";
-  {
-    SCOPED_TRACE("list");
-    const FixtureTree tree;
-    tree.write("filelist.txt", "db\\Tables\\dbo.T.Table.sql\n");
-    ASSERT_EQ(::chmod(tree.path("filelist.txt").c_str(), 0), 0);
-    const RunResult result = runTool({}, tree.root());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "");
-    expectFailureReportStartingWith(result.out, "file", ".\\filelist.txt: ");
-  }
-  {
-    SCOPED_TRACE("script");
+  // Windows decides access by its own rules, not by these mode bits: tests/windows_test.cpp has the case.
+  if (e2e::windowsTool()) GTEST_SKIP() << "POSIX permissions";
+  struct Case {
+    const char* what;
+    const char* unreadable;  // below the tree, its permissions taken away
+    std::vector<std::string> err;
+    int status;
+    std::string message;  // of the failure report; none when the run completes
+  };
+  const Case cases[] = {
+      {"list", "filelist.txt", {}, 1, ".\\filelist.txt: Permission denied"},
+      {"script",
+       "db/Tables/dbo.T.Table.sql",
+       {"1 of 1: db\\Tables\\dbo.T.Table.sql"},
+       1,
+       "db\\Tables\\dbo.T.Table.sql: Permission denied"},
+      // What cannot be looked at does not exist, as far as the lists go.
+      {"directory that cannot be searched",
+       "db",
+       {"Warning: File does not exist: '.\\db\\Tables\\dbo.T.Table.sql'"},
+       0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const FixtureTree tree;
     tree.write("db/Tables/dbo.T.Table.sql", "select 1");
     tree.write("filelist.txt", "db\\Tables\\dbo.T.Table.sql\n");
-    ASSERT_EQ(::chmod(tree.path("db/Tables/dbo.T.Table.sql").c_str(), 0), 0);
-    const RunResult result = runTool({}, tree.root());
-    EXPECT_EQ(result.status, 1);
-    expectBytes(result.err, streamLines({"1 of 1: db\\Tables\\dbo.T.Table.sql"}));
-    expectFailureReportStartingWith(result.out, "file", "db\\Tables\\dbo.T.Table.sql: ");
-  }
-  {
-    SCOPED_TRACE("directory that cannot be searched");
-    const FixtureTree tree;
-    tree.write("db/Tables/dbo.T.Table.sql", "select 1");
-    tree.write("filelist.txt", "db\\Tables\\dbo.T.Table.sql\n");
-    ASSERT_EQ(::chmod(tree.path("db").c_str(), 0), 0);
-    const RunResult result = runTool({}, tree.root());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "");
-    expectBytes(result.err, streamLines({"Warning: File does not exist: '.\\db\\Tables\\dbo.T.Table.sql'"}));
+    // Open to the unprivileged user that the tool runs as, but for the one path taken away.
+    std::filesystem::permissions(tree.root(),
+                                 std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    ASSERT_EQ(::chmod(tree.path(c.unreadable).c_str(), 0), 0);
+    const RunResult result = e2e::runToolUnprivileged({}, tree.root());
+    EXPECT_EQ(result.status, c.status);
+    expectBytes(result.err, streamLines(c.err));
+    if (c.message.empty()) {
+      EXPECT_EQ(result.out, "");
+    } else {
+      expectFailureReport(result.out, "", "file", c.message);
+    }
   }
 }
 
@@ -378,17 +368,30 @@ TEST(HostileStreams, StreamThatRefusesWritesNeverEndsInSuccess) {
     std::vector<std::string> arguments;
     Stream out;
     Stream err;
+    std::string message;           // of the failure report, where standard output still carries it
+    std::string windowsMessage{};  // where the Windows runtime fails elsewhere (at the flush)
   };
   const Case cases[] = {
-      {"report to a full standard error", reportTree, {}, Stream::captured, Stream::full},
-      {"report to a closed standard error", reportTree, {}, Stream::captured, Stream::closed},
-      {"report with both streams closed", reportTree, {}, Stream::closed, Stream::closed},
-      {"warning to a full standard output", warningTree, {}, Stream::full, Stream::captured},
-      {"warning to a closed standard output", warningTree, {}, Stream::closed, Stream::captured},
-      {"usage to a full standard output", warningTree, {"--help"}, Stream::full, Stream::captured},
-      {"usage to a closed standard output", warningTree, {"--help"}, Stream::closed, Stream::captured},
-      {"report to a pipe whose reader has gone", reportTree, {}, Stream::captured, Stream::readerGone},
-      {"warning to a pipe whose reader has gone", warningTree, {}, Stream::readerGone, Stream::captured},
+      {"report to a full standard error",
+       reportTree,
+       {},
+       Stream::captured,
+       Stream::full,
+       " (No space left on device)"},
+      {"report to a closed standard error",
+       reportTree,
+       {},
+       Stream::captured,
+       Stream::closed,
+       " (Bad file descriptor)",
+       "Could not flush file `' (Bad file descriptor)"},
+      {"report with both streams closed", reportTree, {}, Stream::closed, Stream::closed, ""},
+      {"warning to a full standard output", warningTree, {}, Stream::full, Stream::captured, ""},
+      {"warning to a closed standard output", warningTree, {}, Stream::closed, Stream::captured, ""},
+      {"usage to a full standard output", warningTree, {"--help"}, Stream::full, Stream::captured, ""},
+      {"usage to a closed standard output", warningTree, {"--help"}, Stream::closed, Stream::captured, ""},
+      {"report to a pipe whose reader has gone", reportTree, {}, Stream::captured, Stream::readerGone, ""},
+      {"warning to a pipe whose reader has gone", warningTree, {}, Stream::readerGone, Stream::captured, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -402,7 +405,10 @@ TEST(HostileStreams, StreamThatRefusesWritesNeverEndsInSuccess) {
     }
     EXPECT_EQ(result.status, 1);
     // Where standard output still works, it carries the report of the failed write.
-    if (c.out == Stream::captured) expectFailureReportStartingWith(result.out, "output", "");
+    if (c.out == Stream::captured) {
+      const bool windows = e2e::windowsTool() && !c.windowsMessage.empty();
+      expectFailureReport(result.out, "", "output", windows ? c.windowsMessage : c.message);
+    }
   }
 }
 
@@ -443,46 +449,27 @@ TEST(HostilePatterns, ExponentialForABacktrackerEndsWithTheMatches) {
                            "\tdb~Table~Q", "\t\t" + hostile.key}));
 }
 
+// Each name either matches or fails to compile, and which is fixed: the engine's limits are part of its
+// rules (repetition counts up to 1000, a program of at most 50,000 instructions, bounded group depth).
 TEST(HostilePatterns, HugeOrDeepPatternsMatchOrFailToCompileCleanly) {
-  const std::string deep = repeated("(", 10000) + "a" + repeated(")", 10000);
-  const std::string names[] = {"a{1000}{1000}",
-                               "(a{1000}){1000}",
-                               "a{1000000}",
-                               deep,
-                               repeated("(?:", 10000) + "a" + repeated(")", 10000),
-                               repeated("a|", 10000) + "a"};
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name.substr(0, 40));
-    const FixtureTree tree;
-    const HostileName hostile = scriptNamed(tree, name, "a");
-    tree.write("filelist.txt", hostile.listLine + "\n");
-    const RunResult result = runTool({}, tree.root());
-    const std::string progress = "1 of 1: " + hostile.reportedPath;
-    if (result.status == 0) {
-      // The text "a" holds one a: it matches the deep groups and the alternation, not the repetitions.
-      const bool matches = name == deep || name.starts_with("(?:") || name.starts_with("a|");
-      expectBytes(result.err, matches ? streamLines({progress, "\t" + hostile.key, "\t\t" + hostile.key})
-                                      : streamLines({progress}));
-      EXPECT_EQ(result.out, "");
-    } else {
-      EXPECT_EQ(result.status, 1);
-      expectBytes(result.err, streamLines({progress}));
-      EXPECT_EQ(result.out.rfind("sqlxref: pattern failure at ", 0), 0u) << result.out.substr(0, 300);
-      EXPECT_NE(result.out.find("\nPattern with error: `"), std::string::npos) << result.out.substr(0, 300);
-    }
-  }
-}
-
-TEST(HostilePatterns, NamesThatAreNoPatternFailWithTheLocationLine) {
+  const std::string deepGroups = repeated("(", 10000) + "a" + repeated(")", 10000);
+  const std::string deepPlainGroups = repeated("(?:", 10000) + "a" + repeated(")", 10000);
   struct Case {
     std::string name;
-    std::string message;  // empty: any fault's message, with the location line
+    std::string failure;  // the first line of the pattern failure; none when the name compiles
+    bool matches;         // in the text "a", when it compiles
   };
   const Case cases[] = {
-      {"Total(", "no matching ')'\nPattern with error: `\\bTotal(\\b` <--HERE-- ``"},
-      {"Total)", "Unmatched ')'\nPattern with error: `\\bTotal)` <--HERE-- `\\b`"},
-      {repeated("(", 10000) + "a", ""},
-      {repeated("(", 10000) + "a" + repeated(")", 10001), ""},
+      {"a{1000}{1000}", "Nested quantifiers", false},
+      {"(a{1000}){1000}", "Pattern too large: its program would exceed 50000 instructions", false},
+      {"a{1000000}", "Quantifier in {,} bigger than 1000", false},
+      {deepGroups, "Groups nested too deeply", false},
+      {deepPlainGroups, "Groups nested too deeply", false},
+      {repeated("a|", 10000) + "a", "", true},
+      {repeated("(", 10000) + "a", "Groups nested too deeply", false},
+      {repeated("(", 10000) + "a" + repeated(")", 10001), "Groups nested too deeply", false},
+      {"Total(", "no matching ')'", false},
+      {"Total)", "Unmatched ')'", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.substr(0, 40));
@@ -490,15 +477,42 @@ TEST(HostilePatterns, NamesThatAreNoPatternFailWithTheLocationLine) {
     const HostileName hostile = scriptNamed(tree, c.name, "a");
     tree.write("filelist.txt", hostile.listLine + "\n");
     const RunResult result = runTool({}, tree.root());
+    const std::string progress = "1 of 1: " + hostile.reportedPath;
+    if (c.failure.empty()) {
+      EXPECT_EQ(result.status, 0) << result.out.substr(0, 300);
+      expectBytes(result.err, c.matches ? streamLines({progress, "\t" + hostile.key, "\t\t" + hostile.key})
+                                        : streamLines({progress}));
+      EXPECT_EQ(result.out, "");
+      continue;
+    }
+    EXPECT_EQ(result.status, 1);
+    expectBytes(result.err, streamLines({progress}));
+    // The failure's second line shows where in the reference pattern \bNAME\b it was found.
+    expectFailureReport(result.out, "", "pattern", c.failure, MessageMatch::kFirstLine);
+    EXPECT_NE(result.out.find("\nPattern with error: `\\b"), std::string::npos) << result.out.substr(0, 300);
+  }
+}
+
+TEST(HostilePatterns, TheLocationLineShowsWhereThePatternFailed) {
+  struct Case {
+    std::string name;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Total(", "no matching ')'\nPattern with error: `\\bTotal(\\b` <--HERE-- ``"},
+      {"Total)", "Unmatched ')'\nPattern with error: `\\bTotal)` <--HERE-- `\\b`"},
+      {"a{1000000}",
+       "Quantifier in {,} bigger than 1000\nPattern with error: `\\ba{1000000}` <--HERE-- `\\b`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FixtureTree tree;
+    const HostileName hostile = scriptNamed(tree, c.name, "a");
+    tree.write("filelist.txt", hostile.listLine + "\n");
+    const RunResult result = runTool({}, tree.root());
     EXPECT_EQ(result.status, 1);
     expectBytes(result.err, streamLines({"1 of 1: " + hostile.reportedPath}));
-    if (!c.message.empty()) {
-      expectFailureReport(result.out, "pattern", c.message);
-    } else {
-      EXPECT_EQ(result.out.rfind("sqlxref: pattern failure at ", 0), 0u) << result.out.substr(0, 300);
-      EXPECT_NE(result.out.find("\nPattern with error: `\\b(((("), std::string::npos)
-          << result.out.substr(0, 300);
-    }
+    expectFailureReport(result.out, "", "pattern", c.message);
   }
 }
 

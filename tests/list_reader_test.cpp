@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "failure_report.h"
+#include "catalogue/testing/script_paths.h"
+#include "cli/testing/failure_report.h"
 #include "harness.h"
 
 namespace {
@@ -167,11 +168,55 @@ TEST(ListFormat, ARootedListNameIsReadInEveryDirectory) {
   EXPECT_EQ(result.status, 0);
 }
 
+// A root that does not exist has no identity to guard; that is no failure. Its rooted list is read, and its
+// entries are joined to the root as written.
+TEST(ListFormat, ARootedListUnderAMissingRootIsReadAndItsEntriesWarned) {
+  const FixtureTree tree;
+  tree.write("Db/T/dbo.B.Table.sql", "");
+  const std::string rootedScript = e2e::toolPath(tree.path("Db/T/dbo.B.Table.sql"));
+  tree.write("all.txt", "Db\\T\\dbo.A.Table.sql\nSub\n" + rootedScript + "\n");
+  const e2e::RunResult result =
+      runTool({"-d", "nonexistent", "-l", e2e::toolPath(tree.path("all.txt"))}, tree.root());
+  std::string printed = rootedScript;
+  for (char& byte : printed) {
+    if (byte == '/') byte = '\\';
+  }
+  EXPECT_EQ(result.err,
+            streamLines({"Warning: File does not exist: 'nonexistent\\Db\\T\\dbo.A.Table.sql'",
+                         "Warning: File does not exist: 'nonexistent\\Sub'", "1 of 1: " + printed}));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+// The lists open on the way down are held by the reader, not on the machine's stack: a chain of lists
+// a hundred thousand deep, each naming the next directory by its rooted path, ends with the report.
+TEST(ListFormat, ListsNestedAHundredThousandDeepEndWithTheReport) {
+  // Under Wine every file operation costs many times more; a tenth of the depth is still several times
+  // what the Windows build's 2 MB stack would hold as recursion.
+  const int kLevels = e2e::windowsTool() ? 10000 : 100000;
+  const FixtureTree tree(FixtureTree::Storage::memory);
+  const auto level = [](int number) { return "levels/" + std::to_string(number); };
+  tree.write("filelist.txt", level(1) + "\n");
+  for (int number = 1; number < kLevels; ++number) {
+    tree.write(level(number) + "/filelist.txt", e2e::toolPath(tree.path(level(number + 1))) + "\n");
+  }
+  tree.write(level(kLevels) + "/filelist.txt", "Db\\T\\dbo.Deep.Table.sql\n");
+  tree.write(level(kLevels) + "/Db/T/dbo.Deep.Table.sql", "Deep");
+  std::string printed = e2e::toolPath(tree.path(level(kLevels))) + "\\Db\\T\\dbo.Deep.Table.sql";
+  for (char& byte : printed) {
+    if (byte == '/') byte = '\\';
+  }
+  const e2e::RunResult result = runTool({}, tree.root());
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, streamLines({"1 of 1: " + printed, "\tDb~Table~Deep", "\t\tDb~Table~Deep"}));
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST(ListFormat, AnEmptyListNameTriesToReadTheDirectory) {
   const FixtureTree tree;
   tree.write("filelist.txt", "Db\\T\\dbo.A.Table.sql\n");
   const e2e::RunResult result = runTool({"-l", ""}, tree.root());
-  e2e::expectFailureReport(result.out, "", "file", ".: ", e2e::MessageMatch::kStart);
+  cli::expectFailureReport(result.out, "", "file", ".: ", cli::MessageMatch::kStart);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 1);
 }
@@ -181,7 +226,7 @@ TEST(ListFormat, AListThatIsADirectoryFails) {
   tree.write("filelist.txt", "Sub\n");
   tree.makeDirectory("Sub/filelist.txt");
   const e2e::RunResult result = runTool({}, tree.root());
-  e2e::expectFailureReport(result.out, "", "file", ".\\Sub\\filelist.txt: ", e2e::MessageMatch::kStart);
+  cli::expectFailureReport(result.out, "", "file", ".\\Sub\\filelist.txt: ", cli::MessageMatch::kStart);
   EXPECT_EQ(result.status, 1);
 }
 
@@ -258,45 +303,18 @@ TEST(Catalogue, ALongListReadsAsLineByLine) {
 }
 
 TEST(Catalogue, KeysComeFromTheScriptPaths) {
-  struct KeyCase {
-    std::string file;  // below the tree, with slashes; listed with backslashes
-    std::string text;  // names the object, so that the header line shows the key
-    std::string key;
-  };
-  const KeyCase cases[] = {
-      {"work/Sales/Procedures/dbo.GetOrders.StoredProcedure.sql", "GetOrders",
-       "Sales~StoredProcedure~GetOrders"},
-      {"Sales/Tables/dbo.Orders.Table.sql", "Orders", "Sales~Table~Orders"},
-      {"Sales/Tables/Orders.Table.sql", "Orders", "Sales~Table~Orders"},
-      {"Sales/Tables/DBO.Orders.Table.SQL", "Orders", "Sales~Table~Orders"},
-      {"Sales/Tables/hr.Employees.Table.sql", "hr.Employees", "Sales~Table~hr.Employees"},
-      {"Sales/Tables/dbo.Order.Details.Table.sql", "Order.Details", "Sales~Table~Order.Details"},
-      {"work/My-Db/Tables/dbo.Orders.Table.sql", "Orders", "Db~Table~Orders"},
-      {"work/My Db/Tables/dbo.Orders.Table.sql", "Orders", "Db~Table~Orders"},
-      {"work/Sales_2/Tables/dbo.Orders.Table.sql", "Orders", "Sales_2~Table~Orders"},
-      {"a/Sales/Tables/x/dbo.Orders.Table.sql", "Orders", "Tables~Table~Orders"},
-      {"Sales/Tables/dbo.Orders.Table.sql.bak", "Orders", "Sales~Table~Orders"},
-      {"work/Sales/Tables/dbo.Orders.Table.sqlx", "Orders", "Sales~Table~Orders"},
-      {"Sales/Tables/dbo.Orders.Table.sql.old.sql", "Orders.Table.sql", "Sales~old~Orders.Table.sql"},
-      {"Sales/Tables/dbo.Orders.sql", "dbo", "Sales~Orders~dbo"},
-      {"Sales/Tables/dbo.sql.sql", "dbo", "Sales~sql~dbo"},
-      {"Sales/Tables/dbo..Table.sql", "dbo.x", "Sales~Table~dbo."},
-      {"Tables/dbo.Orders.Table.sql", "x", "~~"},
-      {"dbo.Orders.Table.sql", "x", "~~"},
-      {"Sales/Tables/readme.txt", "x", "~~"},
-      {"Sales/Ta.bles/x.sql", "x", "~~"},
-  };
-  for (const KeyCase& c : cases) {
-    SCOPED_TRACE(c.file);
+  for (const catalogue::ScriptPathCase& c : catalogue::kScriptPathCases) {
+    SCOPED_TRACE(std::string(c.path));
     const FixtureTree tree;
-    std::string listed = c.file;
-    for (char& byte : listed) {
-      if (byte == '/') byte = '\\';
+    std::string file(c.path);
+    for (char& byte : file) {
+      if (byte == '\\') byte = '/';
     }
-    tree.write("filelist.txt", listed + "\r\n");
-    tree.write(c.file, c.text);
+    tree.write("filelist.txt", std::string(c.path) + "\r\n");
+    tree.write(file, c.text);
     const e2e::RunResult result = runTool({}, tree.root());
-    EXPECT_EQ(result.err, streamLines({"1 of 1: " + listed, "\t" + c.key, "\t\t" + c.key}));
+    const std::string key(c.key);
+    EXPECT_EQ(result.err, streamLines({"1 of 1: " + std::string(c.path), "\t" + key, "\t\t" + key}));
     EXPECT_EQ(result.status, 0);
   }
 }

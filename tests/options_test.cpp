@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "failure_report.h"
+#include "cli/testing/failure_report.h"
 #include "harness.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::string usage() {
 void expectFailure(const e2e::RunResult& result, const std::string& kind, const std::string& message) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "");
-  e2e::expectFailureReport(result.out, "", kind, message);
+  cli::expectFailureReport(result.out, "", kind, message);
 }
 
 TEST(Usage, HelpWritesFourLinesAndNothingElse) {
@@ -81,7 +81,7 @@ TEST(FailureReport, ComesAfterTheWarningsWrittenBeforeIt) {
   const e2e::RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, streamLines({"1 of 1: Db\\Tables\\dbo.Total(.Table.sql"}));
-  e2e::expectFailureReport(result.out,
+  cli::expectFailureReport(result.out,
                            streamLines({"Warning: File list does not exist: '.\\Db\\NoList\\filelist.txt'"}),
                            "pattern", "no matching ')'\nPattern with error: `\\bTotal(\\b` <--HERE-- ``");
 }

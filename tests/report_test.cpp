@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "failure_report.h"
+#include "cli/testing/failure_report.h"
 #include "harness.h"
 
 namespace {
@@ -191,7 +191,7 @@ TEST(Report, AnObjectNameThatDoesNotCompileEndsTheFirstScriptAtItsTurn) {
     const e2e::RunResult result = runTool({}, tree.root());
     EXPECT_EQ(result.err, streamLines({"1 of 4: Db\\T\\dbo.A.Table.sql", "\tDb~Table~A", "\t\tDb~Table~A",
                                        "\t\tDb~Table~B"}));
-    e2e::expectFailureReport(result.out, "", "pattern", c.message);
+    cli::expectFailureReport(result.out, "", "pattern", c.message);
     EXPECT_EQ(result.status, 1);
   }
 }
@@ -209,7 +209,7 @@ TEST(Report, AScriptThatCannotBeLoadedEndsTheRunAfterItsProgressLine) {
   const e2e::RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.err, streamLines({"1 of 3: Db\\T\\dbo.A.Table.sql", "\tDb~Table~A", "\t\tDb~Table~A",
                                      "\t\tDb~Table~B", "\t\tDb~Table~C", "2 of 3: Db\\T\\dbo.B.Table.sql"}));
-  e2e::expectFailureReport(result.out, "", "text", "array cast misalignment");
+  cli::expectFailureReport(result.out, "", "text", "array cast misalignment");
   EXPECT_EQ(result.status, 1);
 }
 
@@ -229,8 +229,8 @@ TEST(Report, AScriptWhoseNormalizedPathIsMissingFailsAsAFile) {
   const e2e::RunResult result = runTool({}, tree.root());
   EXPECT_EQ(result.err, streamLines({"1 of 2: Db\\T\\dbo.A.Table.sql", "\tDb~Table~A", "\t\tDb~Table~A",
                                      "\t\tDb~Table~B", "2 of 2: Here\\Db\\T\\dbo.B.Table.sql"}));
-  e2e::expectFailureReport(result.out, "", "file",
-                           "Here\\Db\\T\\dbo.B.Table.sql: ", e2e::MessageMatch::kStart);
+  cli::expectFailureReport(result.out, "", "file",
+                           "Here\\Db\\T\\dbo.B.Table.sql: ", cli::MessageMatch::kStart);
   EXPECT_EQ(result.status, 1);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "failure_report.h"
+#include "cli/testing/failure_report.h"
 #include "harness.h"
 
 namespace {
@@ -91,42 +91,42 @@ TEST(ScriptText, TextThatCannotBeTakenEndsTheRunAtItsScript) {
     std::string bytes;
     std::vector<std::string> orderLines;  // after its progress line, before the failure
     std::string message;
-    e2e::MessageMatch match;
+    cli::MessageMatch match;
   };
   const FailureCase cases[] = {
       {"an odd UTF-16LE payload",
        utf16le(u"") + "O",
        {},
        "array cast misalignment",
-       e2e::MessageMatch::kWhole},
+       cli::MessageMatch::kWhole},
       {"an odd UTF-16LE payload after whole units",
        utf16le(u"Or") + "d",
        {},
        "array cast misalignment",
-       e2e::MessageMatch::kWhole},
+       cli::MessageMatch::kWhole},
       {"an 8-bit letter directly before a name",
        "SELECT 1 FROM \xE9Orders",
        {},
        "Invalid UTF-8 sequence",
-       e2e::MessageMatch::kStart},
+       cli::MessageMatch::kStart},
       {"an 8-bit letter directly after a name",
        "SELECT 1 FROM Orders\xE9 x",
        {},
        "Invalid UTF-8 sequence",
-       e2e::MessageMatch::kStart},
+       cli::MessageMatch::kStart},
       // The search for Caf\xC3\xA9 comes first and passes; the one for Orders meets the bad byte.
       {"a name found before the failing one keeps its lines",
        "caf\xC3\xA9 \xE9Orders",
        {"\tDb~Table~Orders", "\t\tDb~Table~Caf\xC3\xA9"},
        "Invalid UTF-8 sequence",
-       e2e::MessageMatch::kStart},
+       cli::MessageMatch::kStart},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::string expectedErr;
     const e2e::RunResult result = runOnOrders(c.bytes, c.orderLines, expectedErr);
     EXPECT_EQ(result.err, expectedErr);
-    e2e::expectFailureReport(result.out, "", "text", c.message, c.match);
+    cli::expectFailureReport(result.out, "", "text", c.message, c.match);
     EXPECT_EQ(result.status, 1);
   }
 }

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/testing/failure_report.h"
 #include "harness.h"
 
 namespace {
 
+using cli::expectFailureReport;
 using e2e::runTool;
 using e2e::streamLines;
 
@@ -19,16 +21,6 @@ class WindowsOnly : public ::testing::Test {
     if (!e2e::windowsTool()) GTEST_SKIP() << "needs the Windows build under a launcher";
   }
 };
-
-// The failure report: one line with LF alone, whatever the streams do with their line ends.
-void expectFailureReport(const std::string& out, const std::string& kind, const std::string& message) {
-  const std::string head = "sqlxref: " + kind + " failure at ";
-  const std::string tail = ": " + message + "\n";
-  EXPECT_EQ(out.rfind(head, 0), 0u) << out;
-  ASSERT_GE(out.size(), head.size() + tail.size()) << out;
-  EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
-  EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
-}
 
 // The report of one script that mentions its own object.
 std::string ownReport(const std::string& path, const std::string& key) {
@@ -118,7 +110,7 @@ TEST_F(WindowsOnly, CommandLineArgumentsArriveAsUtf8) {
     const e2e::RunResult result = runTool({"--" + word + "=1"}, tree.root());
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 1);
-    expectFailureReport(result.out, "usage", "Unrecognized option --" + word + "=1");
+    expectFailureReport(result.out, "", "usage", "Unrecognized option --" + word + "=1");
   }
   {
     // The same name as a directory: it reaches the file system as UTF-16 too.
@@ -139,7 +131,7 @@ TEST_F(WindowsOnly, UnreadableFileFailsWithTheSystemText) {
     const e2e::RunResult result = runTool({"-l", "lists"}, tree.root());
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 1);
-    expectFailureReport(result.out, "file", ".\\lists: " + kAccessDenied);
+    expectFailureReport(result.out, "", "file", ".\\lists: " + kAccessDenied);
   }
   {
     // Standard output keeps its CR LF for the warning before it, the report its LF.
@@ -150,9 +142,8 @@ TEST_F(WindowsOnly, UnreadableFileFailsWithTheSystemText) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 1);
     const std::string warning = streamLines({"Warning: File list does not exist: '.\\empty\\filelist.txt'"});
-    ASSERT_EQ(result.out.rfind(warning, 0), 0u) << result.out;
-    expectFailureReport(result.out.substr(warning.size()), "file",
-                        ".\\broken\\filelist.txt: " + kAccessDenied);
+    // The report itself ends in LF alone, whatever the streams do with their line ends.
+    expectFailureReport(result.out, warning, "file", ".\\broken\\filelist.txt: " + kAccessDenied);
   }
 }
 

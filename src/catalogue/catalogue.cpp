@@ -1,139 +1,141 @@
 #include "catalogue/catalogue.h"
 
-#include <algorithm>
-#include <atomic>
-#include <future>
-#include <memory>
 #include <optional>
+#include <set>
 #include <string>
-#include <thread>
+#include <utility>
+#include <vector>
 
+#include "catalogue/entries_ahead.h"
+#include "catalogue/list_lines.h"
 #include "paths/path_rules.h"
-#include "platform/files.h"
-#include "platform/streams.h"
 
 namespace catalogue {
-namespace {
 
-// The directories whose lists are open on the way from the root to the list being read. Lists may
-// lead back to one of them (a line ".", "..", or a rooted path); reading it again would never end.
-// Directories are told apart by the file system's identity, not by path text, so that every spelling
-// of the same directory is caught.
-using ReadingChain = std::vector<platform::DirectoryIdentity>;
-
-// What a listed path turned out to be: missing, a directory (whose list is read next), or a script with
-// its Name.
-struct ListedEntry {
-  enum class Kind { missing, directory, script } kind = Kind::missing;
-  std::optional<Name> name;
-};
-
-// Tests a listed path as the reading always has: exists, then is a directory, then its Name. Raises what
-// these raise, in that order.
-ListedEntry examine(const std::string& path) {
-  if (!platform::pathExists(path)) return {ListedEntry::Kind::missing, std::nullopt};
-  if (platform::isDirectory(path)) return {ListedEntry::Kind::directory, std::nullopt};
-  return {ListedEntry::Kind::script, Name(path)};
+bool Catalogue::add(Name name) {
+  if (positions_.contains(name.key())) return false;
+  names_.push_back(std::move(name));
+  positions_.emplace(names_.back().key(), names_.size() - 1);
+  return true;
 }
 
-// The entries of one list's lines, examined ahead on other threads: the attribute reads and matching a
-// path against the script path pattern take most of the time of reading a long list. The reading
-// thread still takes the entries in line order and does everything that shows (warnings, the lists of
-// directories, the catalogue), and what examining an entry raised travels in a packaged task's future
-// to be raised at the very point where the reading reaches that line, and never if it does not get
-// there. Reads done ahead for lines that a failure keeps the reading from reaching change nothing.
-class EntriesAhead {
- public:
-  explicit EntriesAhead(const std::vector<std::string>& paths) : paths_(paths) {
-    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1,
-                                                      paths.size() / kPathsPerThread);
-    if (threads == 0) return;
-    // The futures exist before any thread starts, so that the reading thread can wait on them.
-    tasks_.reserve(paths.size());
-    outcomes_.reserve(paths.size());
-    for (std::size_t index = 0; index < paths.size(); ++index) {
-      tasks_.emplace_back([this, index] { return examine(paths_[index]); });
-      outcomes_.push_back(tasks_.back().get_future());
-    }
-    threads_.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
-  }
-  EntriesAhead(const EntriesAhead&) = delete;
-  EntriesAhead& operator=(const EntriesAhead&) = delete;
-  ~EntriesAhead() {
-    stopping_.store(true);
-    for (std::thread& thread : threads_) thread.join();
-  }
+const Name* Catalogue::find(std::string_view key) const {
+  const auto found = positions_.find(key);
+  return found == positions_.end() ? nullptr : &names_[found->second];
+}
 
-  // The entry of paths[index], examined ahead or, for a short list, here.
-  ListedEntry take(std::size_t index) {
-    if (threads_.empty()) return examine(paths_[index]);
-    return outcomes_[index].get();
+std::string warningText(const Warning& warning) {
+  switch (warning.kind) {
+    case Warning::Kind::missingList:
+      return "Warning: File list does not exist: '" + warning.path + "'";
+    case Warning::Kind::listBeingRead:
+      return "Warning: File list is already being read: '" + warning.path + "'";
+    case Warning::Kind::missingPath:
+      break;
+  }
+  return "Warning: File does not exist: '" + warning.path + "'";
+}
+
+namespace {
+
+// One list being read: its directory, its content and how far the reading has got.
+struct OpenList {
+  std::string directory;
+  std::optional<platform::DirectoryIdentity> identity;
+  std::string content;
+  ListLineCursor lines;
+};
+
+// The lists open from the root's down to the one being read, on a stack of their own rather than the
+// machine's, so that however deep the lists nest the reading ends. Lists may lead back to a directory
+// whose list is open (a line ".", "..", or a rooted path), and reading it again would never end:
+// directories are told apart by the file system's identity, not by path text, so that every spelling of
+// the same directory is caught. A directory without an identity cannot be told apart, and is not guarded.
+class ListReader {
+ public:
+  ListReader(std::string_view listName, Catalogue& catalogue, const WarningSink& warn,
+             const platform::FileSystem& files)
+      : listName_(listName), catalogue_(catalogue), warn_(warn), files_(files), ahead_(files) {}
+
+  void read(std::string root) {
+    open(std::move(root));
+    while (!lists_.empty()) step();
   }
 
  private:
-  // Fewer paths than this per thread are not worth the thread.
-  static constexpr std::size_t kPathsPerThread = 64;
-
-  void work() {
-    for (std::size_t index = next_++; index < tasks_.size() && !stopping_.load(); index = next_++)
-      tasks_[index]();
+  void open(std::string directory) {
+    std::string listPath = paths::joinPath(directory, listName_);
+    if (!files_.pathExists(listPath)) {
+      warn_({Warning::Kind::missingList, std::move(listPath)});
+      return;
+    }
+    // joinPath leaves names relative to the current directory when the root is empty.
+    std::optional<platform::DirectoryIdentity> identity =
+        files_.directoryIdentity(directory.empty() ? "." : directory);
+    if (identity && guarded_.contains(*identity)) {
+      warn_({Warning::Kind::listBeingRead, std::move(listPath)});
+      return;
+    }
+    std::string content = files_.readWholeFile(listPath);
+    if (identity) guarded_.insert(*identity);
+    lists_.push_back({std::move(directory), identity, std::move(content), {}});
+    ahead_.open();
   }
 
-  const std::vector<std::string>& paths_;
-  std::vector<std::packaged_task<ListedEntry()>> tasks_;
-  std::vector<std::future<ListedEntry>> outcomes_;
-  std::atomic<std::size_t> next_{0};
-  std::atomic<bool> stopping_{false};
-  std::vector<std::thread> threads_;
+  void close() {
+    if (lists_.back().identity) guarded_.erase(*lists_.back().identity);
+    lists_.pop_back();
+    ahead_.close();
+  }
+
+  // Handles the innermost list's next entry, or closes that list when it has none left.
+  void step() {
+    offerLines();
+    if (ahead_.empty()) {
+      close();
+      return;
+    }
+    EntriesAhead::Taken taken = ahead_.take();
+    switch (taken.entry.kind) {
+      case ListedEntry::Kind::missing:
+        warn_({Warning::Kind::missingPath, std::move(taken.path)});
+        break;
+      case ListedEntry::Kind::directory:
+        open(std::move(taken.path));
+        break;
+      case ListedEntry::Kind::script:
+        // The first script offered under a key stays; later ones are dropped without a word.
+        catalogue_.add(std::move(*taken.entry.name));
+        break;
+    }
+  }
+
+  void offerLines() {
+    OpenList& list = lists_.back();
+    std::vector<std::string> paths;
+    for (std::size_t room = ahead_.room(); paths.size() < room;) {
+      const std::optional<std::string_view> line = list.lines.next(list.content);
+      if (!line) break;
+      if (line->empty() || line->front() == ';') continue;
+      paths.push_back(paths::joinPath(list.directory, *line));
+    }
+    ahead_.offer(std::move(paths));
+  }
+
+  const std::string_view listName_;
+  Catalogue& catalogue_;
+  const WarningSink& warn_;
+  const platform::FileSystem& files_;
+  std::vector<OpenList> lists_;
+  std::set<platform::DirectoryIdentity> guarded_;  // the identities of the open lists' directories
+  EntriesAhead ahead_;  // after lists_, so that its threads stop before the lists go
 };
-
-void collectFrom(std::string_view root, std::string_view listName, Catalogue& catalogue,
-                 ReadingChain& chain) {
-  const std::string listPath = paths::joinPath(root, listName);
-  if (!platform::pathExists(listPath)) {
-    platform::writeOutputLine("Warning: File list does not exist: '" + listPath + "'");
-    return;
-  }
-  // joinPath leaves names relative to the current directory when the root is empty.
-  const platform::DirectoryIdentity directory = platform::directoryIdentity(root.empty() ? "." : root);
-  if (std::find(chain.begin(), chain.end(), directory) != chain.end()) {
-    platform::writeOutputLine("Warning: File list is already being read: '" + listPath + "'");
-    return;
-  }
-  chain.push_back(directory);
-
-  const std::string content = platform::readWholeFile(listPath);
-  std::vector<std::string> listedPaths;
-  for (const std::string_view line : splitListLines(content)) {
-    if (line.empty() || line.front() == ';') continue;
-    listedPaths.push_back(paths::joinPath(root, line));
-  }
-  EntriesAhead entries(listedPaths);
-  for (std::size_t index = 0; index < listedPaths.size(); ++index) {
-    const std::string& listedPath = listedPaths[index];
-    ListedEntry entry = entries.take(index);
-    if (entry.kind == ListedEntry::Kind::missing) {
-      platform::writeErrorLine("Warning: File does not exist: '" + listedPath + "'");
-      continue;
-    }
-    if (entry.kind == ListedEntry::Kind::directory) {
-      collectFrom(listedPath, listName, catalogue, chain);
-      continue;
-    }
-    // The first script offered under a key stays; later ones are dropped without a word.
-    std::string key = entry.name->key();
-    catalogue.try_emplace(std::move(key), std::move(*entry.name));
-  }
-
-  chain.pop_back();
-}
 
 }  // namespace
 
-void collectScripts(std::string_view root, std::string_view listName, Catalogue& catalogue) {
-  ReadingChain chain;
-  collectFrom(root, listName, catalogue, chain);
+void collectScripts(std::string_view root, std::string_view listName, Catalogue& catalogue,
+                    const WarningSink& warn, const platform::FileSystem& files) {
+  ListReader(listName, catalogue, warn, files).read(std::string(root));
 }
 
 }  // namespace catalogue

@@ -4,81 +4,53 @@
 #include <string_view>
 
 #include "catalogue/name.h"
+#include "catalogue/testing/script_paths.h"
 #include "failure.h"
 
 namespace catalogue {
 namespace {
 
-struct PartsCase {
-  std::string_view joinedPath;
-  std::string_view path;
-  std::string_view database;
-  std::string_view objectType;
-  std::string_view objectName;
-};
-
 TEST(Name, ReadsDatabaseTypeAndObjectOutOfThePath) {
-  const PartsCase cases[] = {
-      {R"(C:\work\Sales\Procedures\dbo.GetOrders.StoredProcedure.sql)",
-       R"(C:\work\Sales\Procedures\dbo.GetOrders.StoredProcedure.sql)", "Sales", "StoredProcedure",
-       "GetOrders"},
-      {R"(Sales\Tables\dbo.Orders.Table.sql)", R"(Sales\Tables\dbo.Orders.Table.sql)", "Sales", "Table",
-       "Orders"},
-      {R"(Sales\Tables\Orders.Table.sql)", R"(Sales\Tables\Orders.Table.sql)", "Sales", "Table", "Orders"},
-      // Literals in any case; the parts keep the path's case.
-      {R"(Sales\Tables\DBO.Orders.Table.SQL)", R"(Sales\Tables\DBO.Orders.Table.SQL)", "Sales", "Table",
-       "Orders"},
-      // Another schema stays in the object name.
-      {R"(Sales\Tables\hr.Employees.Table.sql)", R"(Sales\Tables\hr.Employees.Table.sql)", "Sales", "Table",
-       "hr.Employees"},
-      {R"(Sales\Tables\dbo.Order.Details.Table.sql)", R"(Sales\Tables\dbo.Order.Details.Table.sql)", "Sales",
-       "Table", "Order.Details"},
-      // The database starts at the last word boundary of its folder.
-      {R"(C:\work\My-Db\Tables\dbo.Orders.Table.sql)", R"(C:\work\My-Db\Tables\dbo.Orders.Table.sql)", "Db",
-       "Table", "Orders"},
-      {R"(C:\work\My Db\Tables\dbo.Orders.Table.sql)", R"(C:\work\My Db\Tables\dbo.Orders.Table.sql)", "Db",
-       "Table", "Orders"},
-      {R"(C:\work\Sales_2\Tables\dbo.Orders.Table.sql)", R"(C:\work\Sales_2\Tables\dbo.Orders.Table.sql)",
-       "Sales_2", "Table", "Orders"},
-      // Only the two folders above the file count.
-      {R"(C:\a\Sales\Tables\x\dbo.Orders.Table.sql)", R"(C:\a\Sales\Tables\x\dbo.Orders.Table.sql)", "Tables",
-       "Table", "Orders"},
-      // The match need not reach the end; with .sql twice the last that can end it wins.
-      {R"(Sales\Tables\dbo.Orders.Table.sql.bak)", R"(Sales\Tables\dbo.Orders.Table.sql.bak)", "Sales",
-       "Table", "Orders"},
-      {R"(C:\work\Sales\Tables\dbo.Orders.Table.sqlx)", R"(C:\work\Sales\Tables\dbo.Orders.Table.sqlx)",
-       "Sales", "Table", "Orders"},
-      {R"(Sales\Tables\dbo.Orders.Table.sql.old.sql)", R"(Sales\Tables\dbo.Orders.Table.sql.old.sql)",
-       "Sales", "old", "Orders.Table.sql"},
-      // The prefix is given up when taking it leaves no match.
-      {R"(Sales\Tables\dbo.Orders.sql)", R"(Sales\Tables\dbo.Orders.sql)", "Sales", "Orders", "dbo"},
-      {R"(Sales\Tables\dbo.sql.sql)", R"(Sales\Tables\dbo.sql.sql)", "Sales", "sql", "dbo"},
-      {R"(Sales\Tables\dbo..Table.sql)", R"(Sales\Tables\dbo..Table.sql)", "Sales", "Table", "dbo."},
-      // Normalized before matching: separators, dots and doubled separators.
-      {R"(.\Sales\Tables\dbo.Orders.Table.sql)", R"(Sales\Tables\dbo.Orders.Table.sql)", "Sales", "Table",
-       "Orders"},
-      {"./db//Tables/./dbo.T.Table.sql", R"(db\Tables\dbo.T.Table.sql)", "db", "Table", "T"},
-      {R"(x\..\Sales\Views\..\Tables\dbo.Orders.Table.sql)", R"(Sales\Tables\dbo.Orders.Table.sql)", "Sales",
-       "Table", "Orders"},
-      // The Kelvin sign and the long s are case variants of k and s.
-      {"Sales\\Tables\\dbo.Orders.Table.\xC5\xBFql", "Sales\\Tables\\dbo.Orders.Table.\xC5\xBFql", "Sales",
-       "Table", "Orders"},
-      {"Sales/Tables/dbo.Orders.Table.sql", R"(Sales\Tables\dbo.Orders.Table.sql)", "Sales", "Table",
-       "Orders"},
-      // Non-ASCII letters are word characters.
-      {"Ventes\xC3\xA9\\Tables\\dbo.Caf\xC3\xA9.Table.sql",
-       "Ventes\xC3\xA9\\Tables\\dbo.Caf\xC3\xA9.Table.sql", "Ventes\xC3\xA9", "Table", "Caf\xC3\xA9"},
-  };
-  for (const PartsCase& c : cases) {
-    SCOPED_TRACE(std::string(c.joinedPath));
-    const Name name(c.joinedPath);
+  for (const ScriptPathCase& c : kScriptPathCases) {
+    SCOPED_TRACE(std::string(c.path));
+    const Name name(c.path);
     EXPECT_EQ(name.path(), c.path);
     EXPECT_EQ(name.toString(), c.path);
     EXPECT_EQ(name.database(), c.database);
     EXPECT_EQ(name.objectType(), c.objectType);
     EXPECT_EQ(name.objectName(), c.objectName);
-    EXPECT_EQ(name.key(),
-              std::string(c.database) + "~" + std::string(c.objectType) + "~" + std::string(c.objectName));
+    EXPECT_EQ(name.key(), c.key);
+  }
+}
+
+TEST(Name, NormalizesThePathBeforeMatching) {
+  struct NormalizedCase {
+    std::string_view joinedPath;
+    std::string_view path;
+    std::string_view key;
+  };
+  const NormalizedCase cases[] = {
+      {R"(C:\work\Sales\Procedures\dbo.GetOrders.StoredProcedure.sql)",
+       R"(C:\work\Sales\Procedures\dbo.GetOrders.StoredProcedure.sql)", "Sales~StoredProcedure~GetOrders"},
+      // Separators, dots and doubled separators.
+      {R"(.\Sales\Tables\dbo.Orders.Table.sql)", R"(Sales\Tables\dbo.Orders.Table.sql)",
+       "Sales~Table~Orders"},
+      {"./db//Tables/./dbo.T.Table.sql", R"(db\Tables\dbo.T.Table.sql)", "db~Table~T"},
+      {R"(x\..\Sales\Views\..\Tables\dbo.Orders.Table.sql)", R"(Sales\Tables\dbo.Orders.Table.sql)",
+       "Sales~Table~Orders"},
+      {"Sales/Tables/dbo.Orders.Table.sql", R"(Sales\Tables\dbo.Orders.Table.sql)", "Sales~Table~Orders"},
+      // The Kelvin sign and the long s are case variants of k and s.
+      {"Sales\\Tables\\dbo.Orders.Table.\xC5\xBFql", "Sales\\Tables\\dbo.Orders.Table.\xC5\xBFql",
+       "Sales~Table~Orders"},
+      // Non-ASCII letters are word characters.
+      {"Ventes\xC3\xA9\\Tables\\dbo.Caf\xC3\xA9.Table.sql",
+       "Ventes\xC3\xA9\\Tables\\dbo.Caf\xC3\xA9.Table.sql", "Ventes\xC3\xA9~Table~Caf\xC3\xA9"},
+  };
+  for (const NormalizedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.joinedPath));
+    const Name name(c.joinedPath);
+    EXPECT_EQ(name.path(), c.path);
+    EXPECT_EQ(name.key(), c.key);
   }
 }
 

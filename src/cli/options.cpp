@@ -86,13 +86,15 @@ void rejectLeftovers(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-void parseOptions(std::vector<std::string>& arguments, bool& help, std::string& rootDirectory,
-                  std::string& listName) {
+Options parseOptions(std::vector<std::string>& arguments) {
   if (arguments.empty()) throw sqlxref::UsageError("Invalid arguments string passed: program name missing");
-  takeSwitch(arguments, "help", help);
-  takeText(arguments, "d", rootDirectory);
-  takeText(arguments, "l", listName);
+  Options options;
+  options.programName = arguments.front();
+  takeSwitch(arguments, "help", options.help);
+  takeText(arguments, "d", options.rootDirectory);
+  takeText(arguments, "l", options.listName);
   rejectLeftovers(arguments);
+  return options;
 }
 
 std::vector<std::string> usageText(std::string_view programName) {

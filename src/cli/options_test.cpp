@@ -11,16 +11,17 @@ namespace cli {
 namespace {
 
 struct Parsed {
-  bool help = false;
-  std::string root = ".";
-  std::string list = "filelist.txt";
+  bool help;
+  std::string root;
+  std::string list;
   std::vector<std::string> left;
 };
 
 Parsed parse(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "sqlxref");
-  Parsed parsed;
-  parseOptions(arguments, parsed.help, parsed.root, parsed.list);
+  const Options options = parseOptions(arguments);
+  Parsed parsed{options.help, options.rootDirectory, options.listName, {}};
+  EXPECT_EQ(options.programName, "sqlxref");
   parsed.left.assign(arguments.begin() + 1, arguments.end());
   return parsed;
 }
@@ -69,7 +70,8 @@ TEST(ParseOptions, AcceptedForms) {
 }
 
 TEST(ParseOptions, RemovesWhatItConsumesAndKeepsTheRest) {
-  EXPECT_EQ(parse({"a", "--d", "r", "b", "--help", "-l=x", "c"}).left, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(parse({"a", "--d", "r", "b", "--help", "-l=x", "c"}).left,
+            (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(parse({"--", "--help", "-d", "x"}).left, (std::vector<std::string>{"--", "--help", "-d", "x"}));
 }
 
@@ -106,10 +108,8 @@ TEST(ParseOptions, Failures) {
 
 TEST(ParseOptions, EmptyVectorLacksTheProgramName) {
   std::vector<std::string> arguments;
-  bool help = false;
-  std::string root, list;
   try {
-    parseOptions(arguments, help, root, list);
+    parseOptions(arguments);
     ADD_FAILURE() << "no failure";
   } catch (const sqlxref::UsageError& failure) {
     EXPECT_EQ(failure.message(), "Invalid arguments string passed: program name missing");

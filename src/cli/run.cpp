@@ -21,21 +21,27 @@ std::string_view sourceFile(const std::source_location& where) {
   return file;
 }
 
+// sqlxref's place for each warning, written as it arises: a listed path that is missing goes with the
+// report to standard error; the lists' own warnings go to standard output.
+void writeWarning(const catalogue::Warning& warning) {
+  if (warning.kind == catalogue::Warning::Kind::missingPath) {
+    platform::writeErrorLine(catalogue::warningText(warning));
+  } else {
+    platform::writeOutputLine(catalogue::warningText(warning));
+  }
+}
+
 }  // namespace
 
-int run(std::vector<std::string> arguments) {
-  bool help = false;
-  std::string rootDirectory = ".";
-  std::string listName = "filelist.txt";
-  parseOptions(arguments, help, rootDirectory, listName);
-  if (help) {
-    for (const std::string& line : usageText(arguments.front())) platform::writeOutputLine(line);
+int run(const Options& options, ReportStrategy writeReport) {
+  if (options.help) {
+    for (const std::string& line : usageText(options.programName)) platform::writeOutputLine(line);
     platform::finishOutput();
     return 0;
   }
   catalogue::Catalogue catalogue;
-  catalogue::collectScripts(rootDirectory, listName, catalogue);
-  report::writeReport(report::reportSequence(catalogue));
+  catalogue::collectScripts(options.rootDirectory, options.listName, catalogue, writeWarning);
+  writeReport(report::reportSequence(catalogue));
   platform::finishOutput();
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,8 @@ struct DirectoryIdentity {
   friend auto operator<=>(const DirectoryIdentity&, const DirectoryIdentity&) = default;
 };
 
-// Raises FileError "PATH: SYSTEM TEXT" when the directory cannot be examined.
-DirectoryIdentity directoryIdentity(std::string_view path);
+// The directory's identity, or none when the file system gives it none (missing, a dangling link, a path
+// too long): such a directory cannot be told apart from others, which never ends a run.
+std::optional<DirectoryIdentity> directoryIdentity(std::string_view path);
 
 }  // namespace platform

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 
 #include "platform/streams.h"
 #include "report/name_search.h"
-#include "report/reference_search.h"
 #include "report/report_writer.h"
+#include "work/pool.h"
 
 namespace report {
 
@@ -37,7 +36,9 @@ ReportSequence reportSequence(const catalogue::Catalogue& catalogue) {
   };
   std::vector<Entry> entries;
   entries.reserve(catalogue.size());
-  for (const auto& [key, name] : catalogue) entries.push_back({namePrefix(name.objectName()), &name});
+  catalogue.forEachByKey([&entries](const catalogue::Name& name) {
+    entries.push_back({namePrefix(name.objectName()), &name});
+  });
   std::sort(entries.begin(), entries.end(), [](const Entry& left, const Entry& right) {
     if (left.prefix != right.prefix) return left.prefix < right.prefix;
     return left.name->opCmp(*right.name) < 0;
@@ -64,43 +65,18 @@ class StandardError final : public ReportOutput {
 
 }  // namespace
 
-void writeReferenceReport(const ReportSequence& sequence) {
-  ReferencePatterns patterns(sequence);
-  StandardError output;
-  // The patterns compile as the first script's search reaches them, so one worker searches them all.
-  writeReportLines(
-      sequence,
-      [&](std::string_view text, std::size_t, const std::function<void(std::size_t)>& found) {
-        forEachReference(text, patterns, found);
-      },
-      1, output);
-}
-
-namespace {
-
-// The parts of a long text on threads of their own, the first on the calling one. The scan of a part
-// never raises, so every thread is joined.
-void runPartsOnThreads(std::size_t count, const std::function<void(std::size_t part)>& part) {
-  std::vector<std::thread> threads;
-  threads.reserve(count - 1);
-  for (std::size_t i = 1; i < count; ++i) threads.emplace_back([&part, i] { part(i); });
-  part(0);
-  for (std::thread& thread : threads) thread.join();
-}
-
-}  // namespace
-
 void writeReport(const ReportSequence& sequence) {
+  work::Pool& pool = work::sharedPool();
   const NameSearch search(sequence);
-  const std::size_t workers = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<NameSearch::Scratch> scratch(workers);
+  const work::RunParts runParts = pool.partsRunner();
+  std::vector<NameSearch::Scratch> scratch(pool.workers());
   StandardError output;
   writeReportLines(
-      sequence,
+      sequence, ScriptFiles(),
       [&](std::string_view text, std::size_t worker, const std::function<void(std::size_t)>& found) {
-        search.forEachReference(text, scratch[worker], found, runPartsOnThreads);
+        search.forEachReference(text, scratch[worker], found, runParts);
       },
-      workers, output);
+      pool, output);
 }
 
 }  // namespace report

@@ -21,8 +21,4 @@ std::string referencePattern(std::string_view objectName);
 // compiling, searching and writing at the point the line-by-line report meets them.
 void writeReport(const ReportSequence& sequence);
 
-// The same report made by searching every name in every script one by one: the plain form that faster
-// searches must agree with, for tests and benchmarks.
-void writeReferenceReport(const ReportSequence& sequence);
-
 }  // namespace report

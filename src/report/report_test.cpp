@@ -30,9 +30,7 @@ TEST(ReportSequence, SortsByObjectNameBytes) {
        {R"(S\T\dbo.alpha.Table.sql)", R"(S\T\dbo.Zeta.Table.sql)", R"(S\T\dbo.Order.Table.sql)",
         R"(S\T\dbo.Orders.Table.sql)", "S\\T\\dbo.\xC3\x84pfel.Table.sql", R"(S\T\dbo.customer.Table.sql)",
         R"(S\T\dbo.Customer.Table.sql)", R"(S\T\readme.txt)"}) {
-    catalogue::Name name(path);
-    std::string key = name.key();
-    catalogue.try_emplace(std::move(key), std::move(name));
+    catalogue.add(catalogue::Name(path));
   }
   std::vector<std::string> order;
   for (const catalogue::Name* name : reportSequence(catalogue)) order.push_back(name->objectName());
@@ -45,9 +43,7 @@ TEST(ReportSequence, KeepsEveryNameOfEqualObjectNames) {
   for (const std::string_view path :
        {R"(Sales\Tables\dbo.Orders.Table.sql)", R"(Hr\Views\dbo.Orders.View.sql)",
         R"(Hr\Tables\dbo.Audit.Table.sql)"}) {
-    catalogue::Name name(path);
-    std::string key = name.key();
-    catalogue.try_emplace(std::move(key), std::move(name));
+    catalogue.add(catalogue::Name(path));
   }
   const ReportSequence sequence = reportSequence(catalogue);
   ASSERT_EQ(sequence.size(), 3u);
@@ -67,13 +63,12 @@ TEST(ReportSequence, OrdersAsSortingTheNamesByOpCmp) {
                                       ""};
   for (const std::string_view database : {"Sales", "Hr", "Finance"}) {
     for (const std::string_view object : objects) {
-      catalogue::Name name(std::string(database) + "\\Tables\\dbo." + std::string(object) + ".Table.sql");
-      std::string key = name.key();
-      catalogue.try_emplace(std::move(key), std::move(name));
+      catalogue.add(
+          catalogue::Name(std::string(database) + "\\Tables\\dbo." + std::string(object) + ".Table.sql"));
     }
   }
   ReportSequence direct;
-  for (const auto& [key, name] : catalogue) direct.push_back(&name);
+  catalogue.forEachByKey([&direct](const catalogue::Name& name) { direct.push_back(&name); });
   std::sort(direct.begin(), direct.end(), [](const catalogue::Name* left, const catalogue::Name* right) {
     return left->opCmp(*right) < 0;
   });

@@ -1,9 +1,10 @@
 // Workers run ahead of the writer by a bounded window of scripts. A worker loads a script and searches
 // it, writing the header and entry lines of the references found; a failure on the way stays in the
-// script's future and the lines of the references found before it stay in its result. The writer takes
-// the results in report order and writes each script's progress line and then its result's lines; only
-// when a script did not complete does it write out what it holds and then raise the stored failure, so
-// the run ends exactly where a one-by-one report would.
+// batch's slot beside the lines of the references found before it. The scripts loaded at once are
+// bounded by bytes as well: eight texts of 100 MB must not all be in memory because eight workers are. The
+// writer takes the results in report order and writes each script's progress line and then its result's
+// lines; only when a script did not complete does it write out what it holds and then raise the stored
+// failure, so the run ends exactly where a one-by-one report would.
 //
 // The entry lines are made by the workers because they are most of the report (tens of megabytes at
 // 50,000 scripts): made by the writer, they made the writer the pace of the run.
@@ -12,12 +13,15 @@
 // for a worker (so progress shows while the run is slow), before a failure, and at the end.
 #include "report/report_writer.h"
 
-#include <future>
+#include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
-#include "report/ordered_work.h"
+#include "platform/file_size.h"
 #include "report/script_text.h"
+#include "work/byte_budget.h"
+#include "work/ordered_batch.h"
 
 namespace report {
 namespace {
@@ -34,8 +38,6 @@ void appendLine(std::string& lines, std::string_view a, std::string_view b) {
 
 struct ScriptResult {
   std::string lines;  // the header line and an entry line per reference, or nothing
-  bool complete = false;
-  std::shared_future<void> failure;  // holds what the load or search raised when complete is false
 };
 
 class GatheredLines {
@@ -59,36 +61,40 @@ class GatheredLines {
 
 }  // namespace
 
-void writeReportLines(const ReportSequence& sequence, const ScriptSearch& search, std::size_t workers,
-                      ReportOutput& output) {
-  const auto searchScript = [&](std::size_t index, std::size_t worker) {
-    ScriptResult result;
-    std::packaged_task<void()> task([&] {
-      const catalogue::Name& script = *sequence[index];
-      const std::string text = loadScriptText(script.path());
-      search(text, worker, [&](std::size_t position) {
-        if (result.lines.empty()) appendLine(result.lines, "\t", script.key());
-        appendLine(result.lines, "\t\t", sequence[position]->key());
-      });
-      result.complete = true;
+std::uint64_t ScriptFiles::sizeOf(std::string_view path) const {
+  return platform::fileSize(path);
+}
+
+std::string ScriptFiles::load(std::string_view path) const {
+  return loadScriptText(path);
+}
+
+void writeReportLines(const ReportSequence& sequence, const ScriptTexts& texts, const ScriptSearch& search,
+                      work::Pool& pool, ReportOutput& output, std::uint64_t textBytesAtOnce) {
+  work::ByteBudget budget(textBytesAtOnce);
+  const auto searchScript = [&](std::size_t index, std::size_t worker, ScriptResult& result) {
+    const catalogue::Name& script = *sequence[index];
+    const work::ByteBudget::Claim room = budget.claim(texts.sizeOf(script.path()));
+    const std::string text = texts.load(script.path());
+    search(text, worker, [&](std::size_t position) {
+      if (result.lines.empty()) appendLine(result.lines, "\t", script.key());
+      appendLine(result.lines, "\t\t", sequence[position]->key());
     });
-    result.failure = task.get_future().share();
-    task();
-    return result;
   };
-  OrderedWork<ScriptResult> work(sequence.size(), workers, workers * kScriptsPerWorker, searchScript);
+  const std::size_t window = std::max<std::size_t>(1, pool.threads()) * kScriptsPerWorker;
+  work::OrderedBatch<ScriptResult> scripts(pool, sequence.size(), window, searchScript);
 
   GatheredLines lines(output);
   const std::string total = std::to_string(sequence.size());
   for (std::size_t i = 0; i < sequence.size(); ++i) {
     const catalogue::Name& script = *sequence[i];
     lines.add(std::to_string(i + 1) + " of " + total + ": ", script.path());
-    if (!work.nextIsReady()) lines.write();
-    const ScriptResult& result = work.take();
-    lines.add(result.lines);
-    if (!result.complete) {
+    if (!scripts.nextIsReady()) lines.write();
+    const auto outcome = scripts.takeOutcome();
+    lines.add(outcome.result.lines);
+    if (outcome.failure) {
       lines.write();
-      result.failure.get();
+      std::rethrow_exception(outcome.failure);
     }
     lines.writeIfLarge();
   }

@@ -5,19 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
-#include <filesystem>
-#include <fstream>
+#include <atomic>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "failure.h"
 #include "report/name_search.h"
-#include "report/reference_search.h"
-#include "report/script_text.h"
+#include "report/testing/reference_search.h"
+#include "work/pool.h"
 
 namespace report {
 namespace {
@@ -45,19 +46,14 @@ struct Outcome {
   std::string failure;  // the message of what ended the run, empty when it completed
 };
 
-class ScriptTree {
+// Scripts given by their texts, without files; a script without a text cannot be read. Counts the
+// bytes of texts loaded and not yet searched, as the writer's bound on them is to be seen.
+class ScriptTable final : public ScriptTexts {
  public:
-  ScriptTree()
-      : root_(std::filesystem::temp_directory_path() / ("sqlxref-writer-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(root_ / "Db" / "Tables");
-  }
-  ~ScriptTree() { std::filesystem::remove_all(root_); }
-
-  // Adds a script whose text is given; a null text leaves the file missing.
+  // Adds a script whose text is given; a null text makes loading it fail.
   void add(const std::string& object, const char* text) {
-    const std::filesystem::path file = root_ / "Db" / "Tables" / ("dbo." + object + ".Table.sql");
-    if (text != nullptr) std::ofstream(file, std::ios::binary) << text;
-    names_.push_back(std::make_unique<catalogue::Name>(file.string()));
+    names_.push_back(std::make_unique<catalogue::Name>("Db\\Tables\\dbo." + object + ".Table.sql"));
+    if (text != nullptr) texts_.emplace(names_.back()->path(), text);
   }
 
   ReportSequence sequence() const {
@@ -66,9 +62,30 @@ class ScriptTree {
     return sequence;
   }
 
+  std::uint64_t sizeOf(std::string_view path) const override {
+    const auto text = texts_.find(std::string(path));
+    return text == texts_.end() ? 0 : text->second.size();
+  }
+
+  std::string load(std::string_view path) const override {
+    const auto text = texts_.find(std::string(path));
+    if (text == texts_.end()) throw sqlxref::FileError(std::string(path) + ": No such file or directory");
+    const std::uint64_t held = held_.fetch_add(text->second.size()) + text->second.size();
+    for (std::uint64_t most = mostHeld_.load();
+         held > most && !mostHeld_.compare_exchange_weak(most, held);) {
+    }
+    return text->second;
+  }
+
+  // Called by a search as it ends.
+  void searched(std::string_view text) const { held_.fetch_sub(text.size()); }
+  std::uint64_t mostHeld() const { return mostHeld_.load(); }
+
  private:
-  std::filesystem::path root_;
   std::vector<std::unique_ptr<catalogue::Name>> names_;
+  std::map<std::string, std::string, std::less<>> texts_;
+  mutable std::atomic<std::uint64_t> held_{0};
+  mutable std::atomic<std::uint64_t> mostHeld_{0};
 };
 
 std::string tableName(int number) {
@@ -76,13 +93,15 @@ std::string tableName(int number) {
 }
 
 // What loading and searching the scripts one after the other writes.
-Outcome oneByOne(const ReportSequence& sequence) {
+Outcome oneByOne(const ScriptTable& table) {
+  const ReportSequence sequence = table.sequence();
   Outcome outcome;
   try {
     for (std::size_t i = 0; i < sequence.size(); ++i) {
       outcome.lines.append(std::to_string(i + 1)).append(" of ").append(std::to_string(sequence.size()));
       outcome.lines.append(": ").append(sequence[i]->path()).append("\n");
-      const std::string text = loadScriptText(sequence[i]->path());
+      const std::string text = table.load(sequence[i]->path());
+      table.searched(text);
       bool header = false;
       standInSearch(text, 0, [&](std::size_t position) {
         if (!header) outcome.lines.append("\t").append(sequence[i]->key()).append("\n");
@@ -96,12 +115,14 @@ Outcome oneByOne(const ReportSequence& sequence) {
   return outcome;
 }
 
-Outcome written(const ReportSequence& sequence, std::size_t workers,
-                const ScriptSearch& search = standInSearch) {
+// The report written with a pool of this many threads.
+Outcome written(const ScriptTable& table, std::size_t threads, const ScriptSearch& search = standInSearch,
+                std::uint64_t textBytesAtOnce = kTextBytesAtOnce) {
+  work::Pool pool(threads);
   StringOutput output;
   Outcome outcome;
   try {
-    writeReportLines(sequence, search, workers, output);
+    writeReportLines(table.sequence(), table, search, pool, output, textBytesAtOnce);
   } catch (const sqlxref::Failure& failure) {
     outcome.failure = failure.message();
   }
@@ -109,18 +130,18 @@ Outcome written(const ReportSequence& sequence, std::size_t workers,
   return outcome;
 }
 
-void expectSameAsOneByOne(const ScriptTree& tree) {
-  const ReportSequence sequence = tree.sequence();
-  const Outcome expected = oneByOne(sequence);
-  for (std::size_t workers : {1, 2, 3, 16}) {
-    const Outcome outcome = written(sequence, workers);
-    EXPECT_EQ(outcome.lines, expected.lines) << workers << " workers";
-    EXPECT_EQ(outcome.failure, expected.failure) << workers << " workers";
+// Whatever the threads, none included.
+void expectSameAsOneByOne(const ScriptTable& table) {
+  const Outcome expected = oneByOne(table);
+  for (std::size_t threads : {0, 1, 2, 3, 16}) {
+    const Outcome outcome = written(table, threads);
+    EXPECT_EQ(outcome.lines, expected.lines) << threads << " threads";
+    EXPECT_EQ(outcome.failure, expected.failure) << threads << " threads";
   }
 }
 
 TEST(ReportWriter, WritesWhatAOneByOneReportWrites) {
-  ScriptTree tree;
+  ScriptTable tree;
   std::mt19937 random(7);
   for (int i = 0; i < 120; ++i) {
     std::string text;
@@ -132,45 +153,68 @@ TEST(ReportWriter, WritesWhatAOneByOneReportWrites) {
 }
 
 TEST(ReportWriter, ASearchFailureEndsTheRunAfterTheReferencesBeforeIt) {
-  ScriptTree tree;
+  ScriptTable tree;
   for (int i = 0; i < 40; ++i) tree.add(tableName(1000 + i), i == 23 ? "1 2 fail 3" : "0 4");
   tree.add("T2000", "fail");  // a later failure is never reached
   expectSameAsOneByOne(tree);
-  EXPECT_EQ(oneByOne(tree.sequence()).failure, "stand-in failure");
+  EXPECT_EQ(oneByOne(tree).failure, "stand-in failure");
 }
 
 TEST(ReportWriter, AScriptThatCannotBeReadEndsTheRunAfterItsProgressLine) {
-  ScriptTree tree;
+  ScriptTable tree;
   for (int i = 0; i < 40; ++i) tree.add(tableName(1000 + i), i == 31 ? nullptr : "0");
   const ReportSequence sequence = tree.sequence();
-  const Outcome outcome = written(sequence, 4);
+  const Outcome outcome = written(tree, 4);
   EXPECT_EQ(outcome.failure.rfind(sequence[31]->path() + ": ", 0), 0u) << outcome.failure;
   EXPECT_TRUE(outcome.lines.ends_with("32 of 40: " + sequence[31]->path() + "\n")) << outcome.lines;
   expectSameAsOneByOne(tree);
 }
 
 TEST(ReportWriter, AnEmptySequenceWritesNothing) {
-  StringOutput output;
-  writeReportLines({}, standInSearch, 4, output);
-  EXPECT_EQ(output.text, "");
+  EXPECT_EQ(written(ScriptTable(), 4).lines, "");
+}
+
+// Each text is searched slowly, so that without the bound many would be loaded at once.
+TEST(ReportWriter, TextsLoadedAtOnceStayWithinTheLargerOfTheBoundAndTheLargestText) {
+  struct Case {
+    std::size_t textBytes;
+    std::uint64_t bound;
+    std::uint64_t mostHeld;  // the most that may be loaded at once
+  };
+  for (const Case& test : {Case{1000, 2500, 2000}, Case{1000, 1000, 1000}, Case{5000, 2500, 5000}}) {
+    ScriptTable table;
+    const std::string text = std::string(test.textBytes - 2, 'x') + " 0";
+    for (int i = 0; i < 24; ++i) table.add(tableName(1000 + i), text.c_str());
+    const auto slowSearch = [&](std::string_view script, std::size_t worker,
+                                const std::function<void(std::size_t)>& found) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      standInSearch(script.substr(script.size() - 2), worker, found);
+      table.searched(script);
+    };
+    const Outcome outcome = written(table, 8, slowSearch, test.bound);
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_TRUE(outcome.lines.ends_with("\t\t" + table.sequence()[0]->key() + "\n"));
+    EXPECT_LE(table.mostHeld(), test.mostHeld) << test.bound;
+    EXPECT_GE(table.mostHeld(), test.textBytes);
+  }
 }
 
 // The writer with the one-pass name search on many workers against the one-by-one search on one: the
 // same report, and the same failure at the same point, on texts that mention names in any case, with
 // malformed bytes next to some of them.
-Outcome withNameSearch(const ReportSequence& sequence, std::size_t workers) {
-  const NameSearch search(sequence);
-  std::vector<NameSearch::Scratch> scratch(workers);
+Outcome withNameSearch(const ScriptTable& table, std::size_t threads) {
+  const NameSearch search(table.sequence());
+  std::vector<NameSearch::Scratch> scratch(threads + 1);
   return written(
-      sequence, workers,
+      table, threads,
       [&](std::string_view text, std::size_t worker, const std::function<void(std::size_t)>& found) {
         search.forEachReference(text, scratch[worker], found);
       });
 }
 
-Outcome withReferenceSearch(const ReportSequence& sequence) {
-  ReferencePatterns patterns(sequence);
-  return written(sequence, 1,
+Outcome withReferenceSearch(const ScriptTable& table) {
+  ReferencePatterns patterns(table.sequence());
+  return written(table, 0,
                  [&](std::string_view text, std::size_t, const std::function<void(std::size_t)>& found) {
                    forEachReference(text, patterns, found);
                  });
@@ -207,16 +251,15 @@ TEST(ReportWriterWithNameSearch, AgreesWithTheOneByOneSearchOnAnyNumberOfWorkers
                                             "a.b"};
   std::mt19937 random(11);
   for (int round = 0; round < 16; ++round) {
-    ScriptTree tree;
+    ScriptTable tree;
     for (std::size_t i = 0; i < 30; ++i) {
       const std::string text = randomText(random, objects, round % 2 == 1);
       tree.add(objects[i % objects.size()] + (i < objects.size() ? "" : tableName(static_cast<int>(i))),
                text.c_str());
     }
-    const ReportSequence sequence = tree.sequence();
-    const Outcome expected = withReferenceSearch(sequence);
-    for (std::size_t workers : {1, 8}) {
-      const Outcome outcome = withNameSearch(sequence, workers);
+    const Outcome expected = withReferenceSearch(tree);
+    for (std::size_t workers : {0, 1, 8}) {
+      const Outcome outcome = withNameSearch(tree, workers);
       EXPECT_EQ(outcome.lines, expected.lines) << "round " << round << ", " << workers << " workers";
       EXPECT_EQ(outcome.failure, expected.failure) << "round " << round << ", " << workers << " workers";
     }
@@ -224,16 +267,15 @@ TEST(ReportWriterWithNameSearch, AgreesWithTheOneByOneSearchOnAnyNumberOfWorkers
 }
 
 TEST(ReportWriterWithNameSearch, ANameThatIsNoPatternFailsInTheFirstScriptAfterTheNamesBeforeIt) {
-  ScriptTree tree;
+  ScriptTable tree;
   tree.add("Alpha", "Alpha Beta Gamma");
   tree.add("Beta", "Beta");
   tree.add("Total(", "Gamma");
   tree.add("Gamma", "Gamma");
-  const ReportSequence sequence = tree.sequence();
-  const Outcome expected = withReferenceSearch(sequence);
+  const Outcome expected = withReferenceSearch(tree);
   EXPECT_NE(expected.failure.find("no matching ')'"), std::string::npos) << expected.failure;
-  for (std::size_t workers : {1, 4}) {
-    const Outcome outcome = withNameSearch(sequence, workers);
+  for (std::size_t workers : {0, 1, 4}) {
+    const Outcome outcome = withNameSearch(tree, workers);
     EXPECT_EQ(outcome.lines, expected.lines);
     EXPECT_EQ(outcome.failure, expected.failure);
   }

@@ -90,11 +90,12 @@ std::string readWholeFile(std::string_view path) {
   return content;
 }
 
-DirectoryIdentity directoryIdentity(std::string_view path) {
+std::optional<DirectoryIdentity> directoryIdentity(std::string_view path) {
   const std::string converted = systemPath(path);
   struct stat attributes;
-  if (::stat(converted.c_str(), &attributes) != 0) failWithErrno(path, errno);
-  return {static_cast<std::uint64_t>(attributes.st_dev), static_cast<std::uint64_t>(attributes.st_ino)};
+  if (::stat(converted.c_str(), &attributes) != 0) return std::nullopt;
+  return DirectoryIdentity{static_cast<std::uint64_t>(attributes.st_dev),
+                           static_cast<std::uint64_t>(attributes.st_ino)};
 }
 
 }  // namespace platform

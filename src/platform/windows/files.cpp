@@ -91,17 +91,18 @@ std::string readWholeFile(std::string_view path) {
   return content;
 }
 
-DirectoryIdentity directoryIdentity(std::string_view path) {
+std::optional<DirectoryIdentity> directoryIdentity(std::string_view path) {
   const std::wstring converted = systemPath(path);
   // Backup semantics is what lets CreateFileW open a directory; no access beyond its attributes is asked.
   OpenFile directory(::CreateFileW(converted.c_str(), FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (directory.handle() == INVALID_HANDLE_VALUE) failWithLastError(path);
+  if (directory.handle() == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information;
-  if (!::GetFileInformationByHandle(directory.handle(), &information)) failWithLastError(path);
-  return {information.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  if (!::GetFileInformationByHandle(directory.handle(), &information)) return std::nullopt;
+  return DirectoryIdentity{
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,8 +206,6 @@ TEST_F(WindowsFiles, FailuresCarryThePathAndTheSystemText) {
        ERROR_SHARING_VIOLATION},
       {"attributes of missing file", path(L"missing.sql"),
        [](const std::string& p) { return std::string(isDirectory(p) ? "yes" : "no"); }, ERROR_FILE_NOT_FOUND},
-      {"identity of missing directory", path(L"none"),
-       [](const std::string& p) { return std::to_string(directoryIdentity(p).file); }, ERROR_FILE_NOT_FOUND},
   };
   for (const auto& c : cases) {
     const std::string message = fileFailure([&] { c.call(c.path); });
@@ -237,13 +236,17 @@ TEST_F(WindowsFiles, FileOfFourGibibytesOrMoreFailsInsteadOfBeingCutShort) {
 TEST_F(WindowsFiles, DirectoryIdentityIsTheSameWhateverPathNamesIt) {
   makeDirectory(L"db\\sub");
   makeDirectory(L"other");
-  const DirectoryIdentity db = directoryIdentity(path(L"db"));
+  const std::optional<DirectoryIdentity> db = directoryIdentity(path(L"db"));
+  ASSERT_TRUE(db.has_value());
   for (const std::wstring spelling : {L"db\\", L"DB", L"db\\.", L"db\\sub\\..", L"db/sub/.."}) {
     EXPECT_EQ(directoryIdentity(path(spelling)), db) << path(spelling);
   }
   EXPECT_NE(directoryIdentity(path(L"db\\sub")), db);
   EXPECT_NE(directoryIdentity(path(L"other")), db);
   EXPECT_NE(directoryIdentity(path(L"")), db);
+  // A directory the system cannot give an identity for has none, and that is no failure.
+  EXPECT_EQ(directoryIdentity(path(L"none")), std::nullopt);
+  EXPECT_EQ(directoryIdentity(path(L"none\\deeper")), std::nullopt);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "report/reference_search.h"
+#include "report/testing/reference_search.h"
 
 #include <unordered_map>
 

@@ -1,0 +1,122 @@
+// Runs under limits on threads and memory: the report is the one of a run without them, and the run ends
+// with status 0, however few of the tool's threads could start.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+std::string sourceTree() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+}
+
+// Sets an environment variable for the runs of its lifetime (the tool inherits it).
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Runs the tool through a shell that first runs `prefix` (a ulimit, or a launcher), and then the runner
+// the suite was given, if any.
+e2e::RunResult runLimited(const e2e::FixtureTree& scratch, const std::string& prefix,
+                          const std::vector<std::string>& arguments, const std::string& directory) {
+  const char* runner = std::getenv("SQLXREF_RUNNER");
+  const std::string script = scratch.path("limited.sh");
+  std::string text = "#!/bin/sh\n";
+  text.append(prefix).append(" ").append(runner != nullptr ? runner : "").append(" \"$@\"\n");
+  scratch.write("limited.sh", text);
+  ::chmod(script.c_str(), 0755);
+  const ScopedVariable launcher("SQLXREF_RUNNER", script);
+  return e2e::runTool(arguments, directory);
+}
+
+// Enough scripts to keep every worker busy, and one long enough to be scanned in parts.
+void writeBusyTree(const e2e::FixtureTree& tree) {
+  std::string list;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = std::string("T").append(std::to_string(i));
+    list += "Tables\\dbo." + name + ".Table.sql\r\n";
+    std::string text =
+        "CREATE TABLE dbo." + name + " (Id int REFERENCES dbo.T" + std::to_string((i * 7) % 300) + ")";
+    if (i == 150) {
+      const std::string line = "SELECT x FROM dbo.Nothing WHERE y = 1 -- filler line\r\n";
+      for (std::size_t size = 0; size < (std::size_t{3} << 20); size += line.size()) text += line;
+      text += "EXEC dbo.T299\r\n";
+    }
+    tree.write("Db/Tables/dbo." + name + ".Table.sql", text);
+  }
+  tree.write("filelist.txt", "Db\r\n");
+  tree.write("Db/filelist.txt", list);
+}
+
+TEST(ResourceLimits, ThreadsThatCannotStartLeaveTheReportAsItIs) {
+  const e2e::FixtureTree tree;
+  writeBusyTree(tree);
+  const e2e::RunResult normal = e2e::runTool({"-d", e2e::toolPath(tree.root())});
+  ASSERT_EQ(normal.status, 0) << normal.out;
+  ASSERT_NE(normal.err.find("\t\tDb~Table~T299"), std::string::npos);
+  for (const char* limit : {"0", "1", "3"}) {
+    const ScopedVariable threads("SQLXREF_THREAD_LIMIT", limit);
+    for (const std::string& root : {e2e::toolPath(tree.root()), std::string("examples")}) {
+      const std::string directory = root == "examples" ? sourceTree() : ".";
+      const e2e::RunResult expected = root == "examples" ? e2e::runTool({"-d", root}, directory) : normal;
+      const e2e::RunResult limited = e2e::runTool({"-d", root}, directory);
+      EXPECT_EQ(limited.status, 0) << limit << " threads: " << limited.out;
+      EXPECT_EQ(limited.out, expected.out) << limit << " threads";
+      EXPECT_EQ(limited.err, expected.err) << limit << " threads";
+    }
+  }
+}
+
+TEST(ResourceLimits, OneProcessorGivesTheSameReport) {
+  const e2e::FixtureTree tree;
+  writeBusyTree(tree);
+  const e2e::RunResult normal = e2e::runTool({"-d", e2e::toolPath(tree.root())});
+  const e2e::FixtureTree scratch;
+  const e2e::RunResult one =
+      runLimited(scratch, "exec taskset -c 0", {"-d", e2e::toolPath(tree.root())}, ".");
+  EXPECT_EQ(one.status, 0) << one.out;
+  EXPECT_EQ(one.out, normal.out);
+  EXPECT_EQ(one.err, normal.err);
+}
+
+TEST(ResourceLimits, TheExampleTreeUnderLittleAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no run starts under ulimit -v";
+#endif
+  if (e2e::windowsTool()) GTEST_SKIP() << "Wine itself does not start under ulimit -v 300000";
+  const e2e::RunResult normal = e2e::runTool({"-d", "examples"}, sourceTree());
+  ASSERT_EQ(normal.status, 0);
+  const e2e::FixtureTree scratch;
+  for (int run = 0; run < 5; ++run) {
+    const e2e::RunResult limited =
+        runLimited(scratch, "ulimit -v 300000 && exec", {"-d", "examples"}, sourceTree());
+    EXPECT_EQ(limited.status, 0) << limited.out;
+    EXPECT_EQ(limited.out, normal.out);
+    EXPECT_EQ(limited.err, normal.err);
+  }
+}
+
+}  // namespace
