@@ -7,6 +7,7 @@
 
 #include "deps/html/page_template.h"
 #include "deps/html/script_json.h"
+#include "deps/output/json_text.h"
 
 namespace deps {
 namespace {
@@ -29,7 +30,7 @@ class TextTable {
     out += '[';
     for (std::size_t i = 0; i < texts_.size(); ++i) {
       if (i > 0) out += ',';
-      appendScriptJsonString(out, texts_[i]);
+      appendJsonString(out, texts_[i], JsonEscaping::script);
     }
     out += ']';
   }
@@ -51,7 +52,7 @@ void appendObjects(std::string& out, const std::vector<PageObject>& objects) {
     appendNumber(records, types.indexOf(object.type));
     for (const std::string* text : {&object.name, &object.key, &object.file}) {
       records += ',';
-      appendScriptJsonString(records, *text);
+      appendJsonString(records, *text, JsonEscaping::script);
     }
     records += ',';
     appendNumber(records, object.listPosition);
@@ -84,7 +85,7 @@ void appendEdges(std::string& out, const std::vector<PageEdge>& edges) {
 // One reference as six fields, its line cut to a window of lineChars characters around the mention.
 std::string evidenceRecord(const PageReference& reference, std::size_t lineChars) {
   static constexpr std::string_view ellipsis = "\u2026";
-  const std::size_t characters = characterCount(reference.lineText);
+  const std::size_t characters = countCharacters(reference.lineText);
   const std::size_t mentionStart = std::min(reference.mentionStart, characters);
   std::size_t windowStart = 0;
   std::size_t windowLength = characters;
@@ -108,7 +109,7 @@ std::string evidenceRecord(const PageReference& reference, std::size_t lineChars
   record += ',';
   appendNumber(record, static_cast<std::size_t>(reference.context));
   record += ',';
-  appendScriptJsonString(record, text);
+  appendJsonString(record, text, JsonEscaping::script);
   record += ',';
   appendNumber(record, keptStart - windowStart + (windowStart > 0 ? 1 : 0));
   record += ',';
@@ -198,7 +199,7 @@ void appendLimits(std::string& out, const PageLimits& limits, bool budgetReached
 std::string htmlPage(const PageData& data) {
   std::string out(pageTemplateHead());
   out += "{\"version\":1,\"title\":";
-  appendScriptJsonString(out, data.title);
+  appendJsonString(out, data.title, JsonEscaping::script);
   out += ",\"contexts\":[\"code\",\"dynamic\",\"string\",\"comment\"]";
   out += ",\"tiers\":[\"unreferenced\",\"comment-only\",\"string-only\",\"dynamic-only\"],";
   appendObjects(out, data.objects);

@@ -12,6 +12,7 @@
 
 #include "deps/html/page_template.h"
 #include "deps/html/script_json.h"
+#include "deps/output/json_text.h"
 
 namespace deps {
 namespace {
@@ -151,12 +152,6 @@ class JsonReader {
   std::size_t at_ = 0;
 };
 
-std::string scriptJson(std::string_view text) {
-  std::string out;
-  appendScriptJsonString(out, text);
-  return out;
-}
-
 // The text of the data element, and the data read from it.
 constexpr std::string_view dataOpen = "<script type=\"application/json\" id=\"data\">";
 std::string_view dataText(std::string_view page) {
@@ -201,48 +196,10 @@ PageData hostileData() {
   return data;
 }
 
-TEST(ScriptJsonString, EscapesWhatJsonAndTheScriptElementNeed) {
-  const struct {
-    std::string_view text;
-    std::string_view json;
-  } cases[] = {
-      {"", R"("")"},
-      {"Orders", R"("Orders")"},
-      {"a\"b\\c/d", R"("a\"b\\c/d")"},
-      {"\n\t\r\b\f", R"("\n\t\u000d\u0008\u000c")"},
-      {std::string_view("\0\x1f\x7f", 3), "\"\\u0000\\u001f\x7f\""},
-      {"</script><!--&", R"("\u003c/script\u003e\u003c!--\u0026")"},
-      {"\u2028\u2029", R"("\u2028\u2029")"},
-      {"Gr\u00f6\u00dfe \u4e2d \U0001F600", "\"Gr\u00f6\u00dfe \u4e2d \U0001F600\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(scriptJson(c.text), c.json) << c.text;
-}
-
-TEST(ScriptJsonString, EachMalformedSequenceBecomesOneReplacementCharacter) {
-  const std::string r = "\xEF\xBF\xBD";
-  const struct {
-    std::string_view text;
-    std::string expected;  // between the quotes
-  } cases[] = {
-      {"a\x80z", "a" + r + "z"},                 // a lone continuation byte
-      {"a\xC3", "a" + r},                        // cut short at the end
-      {"a\xE2\x82z", "a" + r + "z"},             // three-byte form cut short: one character
-      {"\xC0\x80", r + r},                       // overlong: C0 is never a lead byte
-      {"\xE0\x80\x80", r + r + r},               // overlong three-byte form
-      {"\xED\xA0\x80", r + r + r},               // a surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},       // past U+10FFFF
-      {"\xF5\x80", r + r},                       // no such lead byte
-      {"\xF0\x9F\x98", r},                       // four-byte form cut short
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // well formed
-      {"\xFF<", r + "\\u003c"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(scriptJson(c.text), "\"" + c.expected + "\"") << testing::PrintToString(c.text);
-}
-
-TEST(ScriptJsonString, CharactersCountAndSliceAsTheEscaperDecodes) {
-  EXPECT_EQ(characterCount("Gr\u00f6\u00dfe\U0001F600"), 6u);
-  EXPECT_EQ(characterCount("a\xE2\x82z\x80"), 4u);
+// The escaping itself is the JSON writer's (json_text_test.cpp); here the page's use of it.
+TEST(EvidenceLine, CharactersCountAndSliceAsTheLexerSteps) {
+  EXPECT_EQ(countCharacters("Gr\u00f6\u00dfe\U0001F600"), 6u);
+  EXPECT_EQ(countCharacters("a\xE2\x82z\x80"), 4u);
   EXPECT_EQ(characterSlice("Gr\u00f6\u00dfe", 2, 2), "\u00f6\u00df");
   EXPECT_EQ(characterSlice("abc", 1, 10), "bc");
   EXPECT_EQ(characterSlice("abc", 5, 1), "");

@@ -1,11 +1,10 @@
 #include "deps/scan/scan.h"
 
-#include <algorithm>
-#include <thread>
 
 #include "failure.h"
 #include "platform/files.h"
-#include "report/ordered_work.h"
+#include "work/ordered_batch.h"
+#include "work/pool.h"
 #include "text/utf16.h"
 
 namespace deps {
@@ -80,14 +79,16 @@ LoadedScript loadScriptTolerantly(std::string_view path) {
 
 void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
                  const std::function<void(std::size_t script, ScannedScript& scanned)>& take) {
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-  report::OrderedWork<ScannedScript> work(
-      scripts.size(), jobs, jobs * kScriptsPerThread,
-      [&](std::size_t script, std::size_t) { return scan(*scripts[script], script, index); });
-  for (std::size_t script = 0; script < scripts.size(); ++script) {
-    // take() hands out a const result; the taker may move what it keeps, since the slot is let go next.
-    take(script, const_cast<ScannedScript&>(work.take()));
-  }
+  // -j N: a pool of its own with N - 1 threads beside this one; otherwise the run's shared pool.
+  std::unique_ptr<work::Pool> ownPool;
+  if (jobs > 0) ownPool = std::make_unique<work::Pool>(jobs - 1);
+  work::Pool& pool = ownPool ? *ownPool : work::sharedPool();
+  work::OrderedBatch<ScannedScript> batch(
+      pool, scripts.size(), pool.workers() * kScriptsPerThread,
+      [&](std::size_t script, std::size_t, ScannedScript& scanned) {
+        scanned = scan(*scripts[script], script, index);
+      });
+  for (std::size_t script = 0; script < scripts.size(); ++script) take(script, batch.take());
 }
 
 }  // namespace deps
