@@ -24,6 +24,12 @@ class Diagnostics {
 };
 
 struct Analysis {
+  Analysis() = default;
+  Analysis(const Analysis&) = delete;
+  Analysis& operator=(const Analysis&) = delete;
+  Analysis(Analysis&&) = default;
+  Analysis& operator=(Analysis&&) = default;
+
   catalogue::Catalogue catalogue;
   std::vector<const catalogue::Name*> objects;  // in catalogue (list) order; object i is index i
   std::vector<Edge> edges;                      // in the selected contexts, by first reference
@@ -34,8 +40,9 @@ struct Analysis {
   std::size_t external = 0;
 };
 
-// Called with each script's references in output order, before they are summed.
-using ReferenceVisitor = std::function<void(const std::vector<Reference>& references)>;
+// Called with each script's references in output order, before they are summed; the analysis has its
+// catalogue and objects by then.
+using ReferenceVisitor = std::function<void(const Analysis& analysis, const std::vector<Reference>& references)>;
 
 // Reads the lists under root (a root whose list does not exist is a FileError), then every catalogued
 // script on up to jobs threads, writing each warning to diagnostics as it arises.

@@ -460,11 +460,11 @@ int runCommand(const Options& options, Sink& out) {
     writer->section("refs");
   }
   tree.analysis = analyseTree(options.root, options.list, contexts, options.jobs, diagnostics,
-                              [&](const std::vector<Reference>& references) {
+                              [&](const Analysis& analysis, const std::vector<Reference>& references) {
                                 if (!streaming) return;
                                 for (const Reference& reference : references) {
                                   if (contexts.contains(reference.context))
-                                    writer->record(referenceRecord(tree.analysis, reference));
+                                    writer->record(referenceRecord(analysis, reference));
                                 }
                               });
   tree.graph = graphOf(tree.analysis, tree.analysis.edges);
