@@ -1,22 +1,39 @@
-// Windows file access. Each call converts its UTF-8 path to UTF-16 for the wide API; backslashes and
-// slashes go to the system as they are, and the path ends at its first NUL byte.
+// Windows file access. Each call converts its UTF-8 path to UTF-16 for the wide API, and the path ends
+// at its first NUL byte. A path short enough for MAX_PATH goes to the system as it is, backslashes and
+// slashes alike; a longer one in its long form (\\?\C:\..., paths/long_paths.h), made here with the
+// current directories that only the system knows. Messages keep the path as it was given.
 #include "platform/files.h"
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "failure.h"
+#include "paths/long_paths.h"
 #include "patterns/utf8.h"
 #include "platform/windows/system_text.h"
 
 namespace platform {
 namespace {
 
+// The process's current directory for an empty drive, else that of the drive ("C:"): the full path of
+// "." or of the drive name alone. Empty if the system gives none.
+std::string currentDirectory(std::string_view drive) {
+  const std::wstring name =
+      drive.empty() ? std::wstring(L".") : std::wstring{static_cast<wchar_t>(drive[0]), L':'};
+  const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  std::wstring directory(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(name.c_str(), size, directory.data(), nullptr);
+  directory.resize(length < size ? length : 0);
+  return windows::toUtf8(directory);
+}
+
 std::wstring systemPath(std::string_view path) {
   patterns::validateUtf8(path);
-  const std::string_view shown = path.substr(0, path.find('\0'));
-  if (shown.empty()) return {};
+  const std::string_view given = path.substr(0, path.find('\0'));
+  if (given.empty()) return {};
+  const std::string shown = paths::longFormPath(given, currentDirectory);
   const int length = static_cast<int>(shown.size());
   const int wide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, shown.data(), length, nullptr, 0);
   std::wstring converted(static_cast<std::size_t>(wide), L'\0');
@@ -98,6 +115,15 @@ DirectoryIdentity directoryIdentity(std::string_view path) {
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (directory.handle() == INVALID_HANDLE_VALUE) failWithLastError(path);
+  // ReFS's ids take 128 bits; its 64-bit file index may repeat within a volume.
+  FILE_ID_INFO id;
+  if (::GetFileInformationByHandleEx(directory.handle(), FileIdInfo, &id, sizeof id)) {
+    std::uint64_t halves[2];
+    static_assert(sizeof halves == sizeof id.FileId.Identifier);
+    std::memcpy(halves, id.FileId.Identifier, sizeof halves);
+    return {id.VolumeSerialNumber, halves[0], halves[1]};
+  }
+  // Before Windows 8, and on file systems without such ids (FAT): the volume serial and the file index.
   BY_HANDLE_FILE_INFORMATION information;
   if (!::GetFileInformationByHandle(directory.handle(), &information)) failWithLastError(path);
   return {information.dwVolumeSerialNumber,
