@@ -56,20 +56,8 @@ std::string_view trimmedSegment(std::string_view segment, bool last) {
   return segment;
 }
 
-}  // namespace
-
-std::size_t utf16Length(std::string_view text) {
-  std::size_t units = 0;
-  for (const char byte : text) {
-    const auto value = static_cast<unsigned char>(byte);
-    if ((value & 0xC0) != 0x80) ++units;  // a lead or an ASCII byte starts a character
-    if (value >= 0xF0) ++units;           // four bytes: a surrogate pair
-  }
-  return units;
-}
-
-std::string systemFullPath(std::string_view path, const CurrentDirectory& currentDirectory) {
-  const std::string joined = anchored(path, currentDirectory);
+// The anchored path made absolute as the system makes it.
+std::string fullFromAnchored(const std::string& joined) {
   bool trailingSeparator = !joined.empty() && isPathSeparator(joined.back());
   const std::string normalized = normalizePath(joined);
   const std::string_view root = rootElement(normalized);
@@ -96,10 +84,29 @@ std::string systemFullPath(std::string_view path, const CurrentDirectory& curren
   return full;
 }
 
+}  // namespace
+
+std::size_t utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (const char byte : text) {
+    const auto value = static_cast<unsigned char>(byte);
+    if ((value & 0xC0) != 0x80) ++units;  // a lead or an ASCII byte starts a character
+    if (value >= 0xF0) ++units;           // four bytes: a surrogate pair
+  }
+  return units;
+}
+
+std::string systemFullPath(std::string_view path, const CurrentDirectory& currentDirectory) {
+  return fullFromAnchored(anchored(path, currentDirectory));
+}
+
 std::string longFormPath(std::string_view path, const CurrentDirectory& currentDirectory) {
   if (path.empty() || isDevicePath(path)) return std::string(path);
-  const std::string full = systemFullPath(path, currentDirectory);
-  if (std::max(utf16Length(path), utf16Length(full)) < kMaxPath) return std::string(path);
+  const std::string joined = anchored(path, currentDirectory);
+  // Normalizing never lengthens a path, so a short joined path is short for good (the common case, and
+  // the cheap one).
+  if (std::max(utf16Length(path), utf16Length(joined)) < kMaxPath) return std::string(path);
+  const std::string full = fullFromAnchored(joined);
   std::string form;
   if (hasDriveRoot(full)) {
     form = std::string(kLongPrefix) + full;

@@ -17,15 +17,22 @@
 namespace platform {
 namespace {
 
-// The process's current directory for an empty drive, else that of the drive ("C:"): the full path of
-// "." or of the drive name alone. Empty if the system gives none.
+// The process's current directory for an empty drive, else that of the drive ("C:"), the full path of
+// the drive name alone. Empty if the system gives none. Asked for at every file call, so the common
+// case takes one call into a buffer on the stack.
 std::string currentDirectory(std::string_view drive) {
   const std::wstring name =
-      drive.empty() ? std::wstring(L".") : std::wstring{static_cast<wchar_t>(drive[0]), L':'};
-  const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-  std::wstring directory(size, L'\0');
-  const DWORD length = ::GetFullPathNameW(name.c_str(), size, directory.data(), nullptr);
-  directory.resize(length < size ? length : 0);
+      drive.empty() ? std::wstring() : std::wstring{static_cast<wchar_t>(drive[0]), L':'};
+  const auto query = [&](DWORD size, wchar_t* buffer) {
+    return drive.empty() ? ::GetCurrentDirectoryW(size, buffer)
+                         : ::GetFullPathNameW(name.c_str(), size, buffer, nullptr);
+  };
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD length = query(MAX_PATH + 1, buffer);
+  if (length <= MAX_PATH) return windows::toUtf8(std::wstring_view(buffer, length));
+  std::wstring directory(length, L'\0');
+  const DWORD written = query(length, directory.data());
+  directory.resize(written < length ? written : 0);
   return windows::toUtf8(directory);
 }
 
