@@ -10,9 +10,10 @@
 #include <string>
 
 #include "failure.h"
-#include "paths/long_paths.h"
 #include "patterns/utf8.h"
 #include "platform/windows/system_text.h"
+
+#include "paths/long_paths.h"
 
 namespace platform {
 namespace {
@@ -38,13 +39,14 @@ std::string currentDirectory(std::string_view drive) {
 
 std::wstring systemPath(std::string_view path) {
   patterns::validateUtf8(path);
-  const std::string_view given = path.substr(0, path.find('\0'));
-  if (given.empty()) return {};
-  const std::string shown = paths::longFormPath(given, currentDirectory);
-  const int length = static_cast<int>(shown.size());
-  const int wide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, shown.data(), length, nullptr, 0);
+  const std::string_view shown = path.substr(0, path.find('\0'));
+  if (shown.empty()) return {};
+
+  const std::string form = paths::longFormPath(shown, currentDirectory);
+  const int length = static_cast<int>(form.size());
+  const int wide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, form.data(), length, nullptr, 0);
   std::wstring converted(static_cast<std::size_t>(wide), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, shown.data(), length, converted.data(), wide);
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, form.data(), length, converted.data(), wide);
   return converted;
 }
 
