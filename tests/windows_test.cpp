@@ -1,6 +1,7 @@
 // What only the Windows build shows: drive-rooted paths, file names found in any letter case, the UTF-16
 // command line, the system's own error texts, and the line ends of the two streams and of the failure
-// report. These run when the tool runs under a launcher (Wine), and skip otherwise.
+// report. These run when the tool runs under a launcher (Wine), and skip otherwise; LongPaths runs on
+// both, the native run showing what the Windows one must write.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,6 +145,61 @@ TEST_F(WindowsOnly, UnreadableFileFailsWithTheSystemText) {
     const std::string warning = streamLines({"Warning: File list does not exist: '.\\empty\\filelist.txt'"});
     // The report itself ends in LF alone, whatever the streams do with their line ends.
     expectFailureReport(result.out, warning, "file", ".\\broken\\filelist.txt: " + kAccessDenied);
+  }
+}
+
+// A tree whose lists and scripts lie past MAX_PATH (260): found, read, told apart from their parents,
+// and written with the paths the lists gave, wherever the run starts.
+TEST(LongPaths, TreePastMaxPathReportsAsAShallowOne) {
+  const e2e::FixtureTree tree;
+  // Five levels of 62 characters: three outer, in which a run may start (Wine takes no current directory
+  // past MAX_PATH), and two inner.
+  const auto levels = [](int from, int to) {
+    std::string path;
+    for (int level = from; level < to; ++level)
+      path += (path.empty() ? "" : "/") + std::string(60, 'd') + "_" + std::to_string(level);
+    return path;
+  };
+  const std::string outer = levels(0, 3);
+  const std::string inner = levels(3, 5);
+  const std::string deep = outer + "/" + inner;
+  tree.write(deep + "/filelist.txt", "Sales\r\n");
+  tree.write(deep + "/Sales/filelist.txt",
+             "Tables\\dbo.Orders.Table.sql\r\nTables\\..\\Tables\\dbo.Customer.Table.sql\r\n"
+             "Tables\\dbo.Missing.Table.sql\r\n..\r\n");
+  tree.write(deep + "/Sales/Tables/dbo.Orders.Table.sql",
+             "CREATE TABLE dbo.Orders (CustomerId int REFERENCES Customer)");
+  tree.write(deep + "/Sales/Tables/dbo.Customer.Table.sql", "CREATE TABLE dbo.Customer (Id int)");
+  const auto backslashed = [](std::string path) {
+    for (char& byte : path) {
+      if (byte == '/') byte = '\\';
+    }
+    return path;
+  };
+  ASSERT_GT(tree.path(deep + "/Sales/Tables/dbo.Customer.Table.sql").size(), 300u);
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string directory;
+    std::string listed;  // what the lists' lines are joined to
+    std::string named;   // the same, normalized, as the report writes it
+  } cases[] = {
+      {{"-d", backslashed(deep)}, tree.root(), backslashed(deep) + "\\", backslashed(deep) + "\\"},
+      // Paths short in themselves, long once the current directory is put in front.
+      {{"-d", backslashed(inner)}, tree.path(outer), backslashed(inner) + "\\", backslashed(inner) + "\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    const e2e::RunResult result = runTool(c.arguments, c.directory);
+    EXPECT_EQ(result.out, streamLines({"Warning: File list is already being read: '" + c.listed +
+                                       "Sales\\..\\filelist.txt'"}));
+    const std::string tables = "Sales\\Tables\\";
+    EXPECT_EQ(result.err,
+              streamLines({"Warning: File does not exist: '" + c.listed + tables + "dbo.Missing.Table.sql'",
+                           "1 of 2: " + c.named + tables + "dbo.Customer.Table.sql", "\tSales~Table~Customer",
+                           "\t\tSales~Table~Customer", "2 of 2: " + c.named + tables + "dbo.Orders.Table.sql",
+                           "\tSales~Table~Orders", "\t\tSales~Table~Customer", "\t\tSales~Table~Orders"}));
+    EXPECT_EQ(result.status, 0);
   }
 }
 

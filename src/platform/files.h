@@ -23,10 +23,12 @@ bool isDirectory(std::string_view path);
 std::string readWholeFile(std::string_view path);
 
 // What identifies a directory whatever path names it: device and inode on POSIX, volume serial number
-// and file index on Windows.
+// and file id on Windows (128 bits where the file system has them, as ReFS does; fileHigh holds the upper
+// half and is 0 elsewhere).
 struct DirectoryIdentity {
   std::uint64_t volume = 0;
   std::uint64_t file = 0;
+  std::uint64_t fileHigh = 0;
   friend auto operator<=>(const DirectoryIdentity&, const DirectoryIdentity&) = default;
 };
 

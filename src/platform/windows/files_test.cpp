@@ -57,8 +57,31 @@ class WindowsFiles : public ::testing::Test {
 
   void write(std::wstring_view relative, std::string_view bytes) const {
     std::filesystem::create_directories(wide(relative).parent_path());
-    const HANDLE file = ::CreateFileW(wide(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    writeAt(wide(relative).wstring(), bytes);
+  }
+  void makeDirectory(std::wstring_view relative) const {
+    std::filesystem::create_directories(wide(relative));
+  }
+  // Directories and a file past MAX_PATH, made through the long form so that the fixture does not
+  // depend on the code under test nor on whether the system holds to the limit.
+  void makeDeepDirectories(std::wstring_view relative) const {
+    std::wstring at = L"\\\\?\\" + root_.wstring();
+    for (std::size_t start = 0; start <= relative.size();) {
+      const std::size_t end = std::min(relative.find(L'\\', start), relative.size());
+      at += L"\\" + std::wstring(relative.substr(start, end - start));
+      ASSERT_TRUE(::CreateDirectoryW(at.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+      start = end + 1;
+    }
+  }
+  void writeDeep(std::wstring_view relative, std::string_view bytes) const {
+    writeAt(L"\\\\?\\" + wide(relative).wstring(), bytes);
+  }
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  static void writeAt(const std::wstring& full, std::string_view bytes) {
+    const HANDLE file =
+        ::CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD wrote = 0;
     const BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
@@ -66,11 +89,7 @@ class WindowsFiles : public ::testing::Test {
     ASSERT_TRUE(ok);
     ASSERT_EQ(wrote, bytes.size());
   }
-  void makeDirectory(std::wstring_view relative) const {
-    std::filesystem::create_directories(wide(relative));
-  }
 
- private:
   static inline int counter_ = 0;
   std::filesystem::path root_;
 };
@@ -247,6 +266,54 @@ TEST_F(WindowsFiles, DirectoryIdentityIsTheSameWhateverPathNamesIt) {
   // A directory the system cannot give an identity for has none, and that is no failure.
   EXPECT_EQ(directoryIdentity(path(L"none")), std::nullopt);
   EXPECT_EQ(directoryIdentity(path(L"none\\deeper")), std::nullopt);
+}
+
+TEST_F(WindowsFiles, PathsPastMaxPathReachTheirFiles) {
+  std::wstring deep;  // five levels of 62 characters
+  for (int level = 0; level < 5; ++level)
+    deep += (level ? L"\\" : L"") + std::wstring(60, L'd') + L"_" + std::to_wstring(level);
+  makeDeepDirectories(deep + L"\\sub");
+  writeDeep(deep + L"\\Orders.Table.sql", "orders");
+  const std::string directory = path(deep);
+  ASSERT_GT(directory.size(), 300u);
+  std::string slashed = directory;
+  for (char& byte : slashed) {
+    if (byte == '\\') byte = '/';
+  }
+  const std::string file = directory + "\\Orders.Table.sql";
+  // Every spelling that the system resolves itself for a short path: the long form must resolve it too.
+  for (const std::string& spelling :
+       {file, slashed + "/Orders.Table.sql", directory + "\\.\\none\\..\\Orders.Table.sql",
+        directory + "\\sub.\\..\\\\Orders.Table.sql", file + " . ."}) {
+    SCOPED_TRACE(spelling.substr(directory.size()));
+    EXPECT_TRUE(pathExists(spelling));
+    EXPECT_FALSE(isDirectory(spelling));
+    EXPECT_EQ(readWholeFile(spelling), "orders");
+  }
+  EXPECT_TRUE(isDirectory(directory));
+  EXPECT_TRUE(isDirectory(directory + "\\"));
+  EXPECT_FALSE(pathExists(file + "\\below"));
+  const DirectoryIdentity identity = directoryIdentity(directory);
+  EXPECT_EQ(directoryIdentity(slashed + "/sub/.."), identity);
+  EXPECT_NE(directoryIdentity(directory + "\\sub"), identity);
+  const std::string missing = directory + "\\missing.sql";
+  EXPECT_FALSE(pathExists(missing));
+  EXPECT_EQ(fileFailure([&] { readWholeFile(missing); }),
+            missing + ": " + wideSystemText(ERROR_FILE_NOT_FOUND));
+
+  // Relative to the current directory, and drive-relative on its drive.
+  wchar_t previous[MAX_PATH + 1];
+  ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH + 1, previous), 0u);
+  ASSERT_TRUE(::SetCurrentDirectoryW(root().c_str()));
+  const std::string relative = utf8(deep) + "\\Orders.Table.sql";
+  const std::string drive = utf8(root().wstring().substr(0, 2));
+  for (const std::string& spelling : {relative, ".\\" + relative, drive + relative}) {
+    SCOPED_TRACE(spelling.substr(0, 3));
+    EXPECT_TRUE(pathExists(spelling));
+    EXPECT_EQ(readWholeFile(spelling), "orders");
+  }
+  EXPECT_EQ(directoryIdentity(utf8(deep)), identity);
+  ::SetCurrentDirectoryW(previous);
 }
 
 }  // namespace
