@@ -3,6 +3,7 @@
 #include "deps/cli/options.h"
 #include "deps/commands/commands.h"
 #include "failure.h"
+#include "version.h"
 #include "platform/data_output.h"
 
 namespace deps {
@@ -21,7 +22,7 @@ class DataSink final : public Sink {
 }  // namespace
 
 int run(const std::vector<std::string>& arguments) {
-  const ParsedCommandLine parsed = parseCommandLine(arguments, SQLXDEPS_VERSION);
+  const ParsedCommandLine parsed = parseCommandLine(arguments, sqlxref::kVersion);
   if (!parsed.options) {
     const auto out = platform::standardOutputData();
     out->write(parsed.shownText);

@@ -12,6 +12,7 @@
 #include "deps/output/graph_writers.h"
 #include "deps/output/sarif_writer.h"
 #include "failure.h"
+#include "version.h"
 #include "platform/files.h"
 
 namespace deps {
@@ -269,7 +270,7 @@ const std::vector<SarifRule>& rules() {
 }
 
 void writeFindings(const std::vector<Finding>& findings, Sink& sink) {
-  writeSarif(SQLXDEPS_VERSION, rules(), findings, sink);
+  writeSarif(sqlxref::kVersion, rules(), findings, sink);
 }
 
 bool runCycles(const Tree& tree, ContextSet contexts, Output& output) {
