@@ -5,8 +5,6 @@
 #include "deps/commands/diff_command.h"
 
 #include <algorithm>
-#include <map>
-#include <unordered_set>
 
 #include "deps/commands/analysis.h"
 #include "deps/diff/diff.h"
@@ -50,13 +48,16 @@ Analysis readTree(std::string_view which, const std::string& root, const Options
   return readLists(root, options.list, diagnostics);
 }
 
-DiffTree diffTree(const Side& side, const std::vector<Cycle>& found) {
+// The tree as the comparison sees it; edgeOf gets the Edge behind each of its edges.
+DiffTree diffTree(const Side& side, const std::vector<Cycle>& found, std::vector<const Edge*>& edgeOf) {
   DiffTree tree;
   const std::vector<const catalogue::Name*>& objects = side.analysis.objects;
   for (std::size_t i = 0; i < objects.size(); ++i)
     tree.objects.push_back({objects[i]->key(), objects[i]->path(), side.hashes[i]});
   for (const Edge& edge : side.analysis.edges) {
-    if (edge.from != edge.to) tree.edges.push_back({objects[edge.from]->key(), objects[edge.to]->key()});
+    if (edge.from == edge.to) continue;
+    tree.edges.push_back({edge.from, edge.to});
+    edgeOf.push_back(&edge);
   }
   for (const Cycle& cycle : found) {
     std::vector<std::string> keys;
@@ -94,18 +95,6 @@ Graph graphOf(const std::vector<const catalogue::Name*>& names, const std::vecto
   return buildGraph(std::move(nodes), std::move(graphEdges));
 }
 
-std::string pairKey(std::string_view from, std::string_view to) {
-  return std::string(from).append(1, '\n').append(to);
-}
-
-// The first reference of each edge of a tree, by the keys of its ends, for its place.
-std::unordered_map<std::string, const Edge*> edgePlaces(const Analysis& analysis) {
-  std::unordered_map<std::string, const Edge*> places;
-  for (const Edge& edge : analysis.edges)
-    places.emplace(pairKey(analysis.objects[edge.from]->key(), analysis.objects[edge.to]->key()), &edge);
-  return places;
-}
-
 // What the run found, with everything a writer needs to name it.
 struct Report {
   const Side* base = nullptr;
@@ -115,6 +104,8 @@ struct Report {
   std::vector<Cycle> headCycles;
   DiffTree baseTree;
   DiffTree headTree;
+  std::vector<const Edge*> baseEdges;  // the Edge behind each edge of baseTree
+  std::vector<const Edge*> headEdges;
   TreeChanges changes;
   ImpactResult impacted;
   std::size_t danglingCount = 0;
@@ -133,8 +124,8 @@ Report compare(const Side& base, const Side& head, const std::vector<std::size_t
   report.headCycles = cycles(report.headGraph, mask);
   const Graph baseGraph =
       graphOf(base.analysis.objects, base.analysis.edges, {}, base.analysis.objects.size());
-  report.baseTree = diffTree(base, cycles(baseGraph, mask));
-  report.headTree = diffTree(head, report.headCycles);
+  report.baseTree = diffTree(base, cycles(baseGraph, mask), report.baseEdges);
+  report.headTree = diffTree(head, report.headCycles, report.headEdges);
   report.changes = compareTrees(report.baseTree, report.headTree);
 
   std::vector<NodeIndex> starts;
@@ -183,23 +174,29 @@ std::vector<DanglingPlace> danglingPlaces(const Report& report) {
 
 // An edge of a tree with the place of its first reference.
 struct EdgePlace {
-  const DiffEdge* edge = nullptr;
+  std::string from;
+  std::string to;
   std::string file;
   std::uint32_t line = 0;
   std::uint32_t column = 0;
 };
 
-std::vector<EdgePlace> edgePlacesOf(const Side& side, const DiffTree& tree,
+std::vector<EdgePlace> edgePlacesOf(const Side& side, const std::vector<const Edge*>& edgeOf,
                                     const std::vector<std::size_t>& indexes) {
-  const auto places = edgePlaces(side.analysis);
+  const std::vector<const catalogue::Name*>& objects = side.analysis.objects;
   std::vector<EdgePlace> found;
   for (std::size_t i : indexes) {
-    const DiffEdge& edge = tree.edges[i];
-    const Edge* first = places.at(pairKey(edge.from, edge.to));
-    found.push_back(
-        {&edge, side.analysis.objects[first->from]->path(), first->firstLine, first->firstColumn});
+    const Edge& edge = *edgeOf[i];
+    found.push_back({objects[edge.from]->key(), objects[edge.to]->key(), objects[edge.from]->path(),
+                     edge.firstLine, edge.firstColumn});
   }
   return found;
+}
+
+// The first reference from one object of a tree to another.
+const Edge& firstReference(const Side& side, NodeIndex from, NodeIndex to) {
+  return *std::find_if(side.analysis.edges.begin(), side.analysis.edges.end(),
+                       [&](const Edge& edge) { return edge.from == from && edge.to == to; });
 }
 
 // --- records: text, jsonl, json ---
@@ -227,15 +224,15 @@ void writeRecords(const Report& report, RecordWriter& writer) {
   const auto edges = [&](std::string_view section, const std::vector<EdgePlace>& places) {
     writer.section(section);
     for (const EdgePlace& place : places) {
-      writer.record({{"from", place.edge->from},
-                     {"to", place.edge->to},
+      writer.record({{"from", place.from},
+                     {"to", place.to},
                      {"file", place.file},
                      {"line", place.line},
                      {"column", place.column}});
     }
   };
-  edges("edges_added", edgePlacesOf(*report.head, head, changes.edgesAdded));
-  edges("edges_removed", edgePlacesOf(*report.base, base, changes.edgesRemoved));
+  edges("edges_added", edgePlacesOf(*report.head, report.headEdges, changes.edgesAdded));
+  edges("edges_removed", edgePlacesOf(*report.base, report.baseEdges, changes.edgesRemoved));
   writer.section("impact");
   for (const ImpactEntry& entry : report.impacted.entries) {
     writer.record({{"key", nodeKey(report, entry.node)},
@@ -305,12 +302,12 @@ void writeMarkdown(const Report& report, Sink& sink) {
                               filesText(base.objects[pair.base].file, head.objects[pair.head].file) + ")");
   }
   groups[3].name = "edges added";
-  for (const EdgePlace& place : edgePlacesOf(*report.head, head, changes.edgesAdded))
-    groups[3].items.push_back(place.edge->from + " -> " + place.edge->to + " (" +
+  for (const EdgePlace& place : edgePlacesOf(*report.head, report.headEdges, changes.edgesAdded))
+    groups[3].items.push_back(place.from + " -> " + place.to + " (" +
                               placeText(place.file, place.line, place.column) + ")");
   groups[4].name = "edges removed";
-  for (const EdgePlace& place : edgePlacesOf(*report.base, base, changes.edgesRemoved))
-    groups[4].items.push_back(place.edge->from + " -> " + place.edge->to + " (" +
+  for (const EdgePlace& place : edgePlacesOf(*report.base, report.baseEdges, changes.edgesRemoved))
+    groups[4].items.push_back(place.from + " -> " + place.to + " (" +
                               placeText(place.file, place.line, place.column) + ")");
   groups[5].name = "objects impacted";
   for (const ImpactEntry& entry : report.impacted.entries) {
@@ -359,16 +356,15 @@ void writeFindings(const Report& report, Sink& sink) {
                         report.headNodes[place.from]->path(), place.reference->line,
                         place.reference->column});
   }
-  const auto places = edgePlaces(report.head->analysis);
   for (std::size_t i : report.changes.newCycles) {
     const Cycle& cycle = report.headCycles[i];
     const GraphEdge& edge = report.headGraph.edges[cycle.edges.front()];
-    const Edge* first = places.at(pairKey(nodeKey(report, edge.from), nodeKey(report, edge.to)));
+    const Edge& first = firstReference(*report.head, edge.from, edge.to);
     findings.push_back({"cycle", FindingLevel::warning,
                         "the change closes a circle of " + std::to_string(cycle.nodes.size()) +
                             " objects that refer to each other: " +
                             joinedKeys(nodeKeys(report, {cycle.nodes.begin(), cycle.nodes.end()}), ", "),
-                        report.headNodes[edge.from]->path(), first->firstLine, first->firstColumn});
+                        report.headNodes[edge.from]->path(), first.firstLine, first.firstColumn});
   }
   writeSarif(sqlxref::kVersion, rules, findings, sink);
 }

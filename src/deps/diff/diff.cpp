@@ -17,19 +17,33 @@ std::unordered_map<std::string_view, std::size_t> byKey(const std::vector<DiffOb
   return found;
 }
 
-// A pair's key: the two keys apart by a byte that no key holds.
-std::string pairKey(const DiffEdge& edge) {
-  return edge.from + '\n' + edge.to;
+constexpr std::size_t kAbsent = SIZE_MAX;
+
+// Each object of from's index in to, by key, or kAbsent.
+std::vector<std::size_t> indexesIn(const std::vector<DiffObject>& from,
+                                   const std::unordered_map<std::string_view, std::size_t>& to) {
+  std::vector<std::size_t> indexes;
+  indexes.reserve(from.size());
+  for (const DiffObject& object : from) {
+    const auto found = to.find(object.key);
+    indexes.push_back(found == to.end() ? kAbsent : found->second);
+  }
+  return indexes;
 }
 
+// The edges whose pair other lacks; otherIndex maps edges' object indexes to other's.
 std::vector<std::size_t> edgesMissingFrom(const std::vector<DiffEdge>& edges,
+                                          const std::vector<std::size_t>& otherIndex,
                                           const std::vector<DiffEdge>& other) {
-  std::unordered_set<std::string> pairs;
+  const auto pair = [](std::size_t from, std::size_t to) { return (std::uint64_t(from) << 32) | to; };
+  std::unordered_set<std::uint64_t> pairs;
   pairs.reserve(other.size());
-  for (const DiffEdge& edge : other) pairs.insert(pairKey(edge));
+  for (const DiffEdge& edge : other) pairs.insert(pair(edge.from, edge.to));
   std::vector<std::size_t> missing;
   for (std::size_t i = 0; i < edges.size(); ++i) {
-    if (!pairs.contains(pairKey(edges[i]))) missing.push_back(i);
+    const std::size_t from = otherIndex[edges[i].from];
+    const std::size_t to = otherIndex[edges[i].to];
+    if (from == kAbsent || to == kAbsent || !pairs.contains(pair(from, to))) missing.push_back(i);
   }
   return missing;
 }
@@ -48,8 +62,9 @@ TreeChanges compareTrees(const DiffTree& base, const DiffTree& head) {
     }
   }
   changes.removed = removedObjects(base.objects, head.objects);
-  changes.edgesAdded = edgesMissingFrom(head.edges, base.edges);
-  changes.edgesRemoved = edgesMissingFrom(base.edges, head.edges);
+  changes.edgesAdded = edgesMissingFrom(head.edges, indexesIn(head.objects, baseKeys), base.edges);
+  changes.edgesRemoved =
+      edgesMissingFrom(base.edges, indexesIn(base.objects, byKey(head.objects)), head.edges);
   const std::set<std::vector<std::string>> baseCycles(base.cycles.begin(), base.cycles.end());
   for (std::size_t i = 0; i < head.cycles.size(); ++i) {
     if (!baseCycles.contains(head.cycles[i])) changes.newCycles.push_back(i);

@@ -20,10 +20,10 @@ struct DiffObject {
   std::uint64_t textHash = 0;  // normalisedTextHash of the script's decoded text
 };
 
-// An edge in the selected contexts, by the keys of its ends.
+// An edge in the selected contexts, by the indexes of its ends in the tree's objects.
 struct DiffEdge {
-  std::string from;
-  std::string to;
+  std::size_t from = 0;
+  std::size_t to = 0;
 };
 
 struct DiffTree {

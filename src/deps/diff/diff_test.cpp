@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,13 @@ DiffTree tree(const std::vector<std::string>& objects, const std::vector<std::st
   }
   for (const std::string& edge : edges) {
     const std::size_t arrow = edge.find('>');
-    built.edges.push_back({edge.substr(0, arrow), edge.substr(arrow + 1)});
+    const auto index = [&](const std::string& key) {
+      for (std::size_t i = 0; i < built.objects.size(); ++i) {
+        if (built.objects[i].key == key) return i;
+      }
+      throw std::logic_error("no object " + key);
+    };
+    built.edges.push_back({index(edge.substr(0, arrow)), index(edge.substr(arrow + 1))});
   }
   built.cycles = cycles;
   return built;
