@@ -265,13 +265,15 @@ TEST(DepsDiff, FailOnEndsWithStatusOneWhenAFindingIsThere) {
   }
 }
 
-TEST(DepsDiff, ATreeWithoutItsListIsAFailureNamingTheTree) {
+TEST(DepsDiff, FaultsOfUseAndATreeWithoutItsListEndWithStatusTwo) {
   const Pair pair(kBase, kBase);
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
   };
   const Case cases[] = {
+      {{}, "sqlxdeps: usage failure: BASE_ROOT is required"},
+      {{"base", "head", "other"}, "sqlxdeps: usage failure: The following argument was not expected: other"},
       {{"missing", "head"},
        "sqlxdeps: file failure: the base tree's root list 'missing\\filelist.txt' does not exist"},
       {{"base", "missing"},

@@ -152,8 +152,8 @@ void addCommandOptions(CLI::App& app, Options& options, Command command) {
     app.add_option("--depth", options.depth, "stop at this distance")->check(wholeNumberFromOne());
   }
   if (command == Command::diff) {
-    app.add_option("base", options.baseRoot, "the tree before the change")->required();
-    app.add_option("head", options.headRoot, "the tree after the change (default: --root)");
+    app.add_option("BASE_ROOT", options.baseRoot, "the tree before the change")->required();
+    app.add_option("HEAD_ROOT", options.headRoot, "the tree after the change (default: --root)");
   }
   if (command == Command::unused) {
     app.add_option("--roots", options.rootsFile,
