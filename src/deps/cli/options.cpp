@@ -55,6 +55,10 @@ const std::vector<CommandInfo>& commands() {
        "unused",
        "objects that no other script refers to",
        {"text", "jsonl", "json", "csv", "sarif"}},
+      {Command::diff,
+       "diff",
+       "what a change does to the graph: objects, edges, impact, dangling references, new cycles",
+       {"text", "markdown", "jsonl", "json", "sarif"}},
   };
   return table;
 }
@@ -129,11 +133,15 @@ void addCommonOptions(CLI::App& app, Options& options, const CommandInfo& info) 
                  "the contexts of references taken: code, dynamic, string, comment or all")
       ->delimiter(',')
       ->check(CLI::IsMember({"code", "dynamic", "string", "comment", "all"}));
+  const std::vector<std::string> findings =
+      info.command == Command::diff
+          ? std::vector<std::string>{"dangling", "cycles", "removed", "impact", "warnings"}
+          : std::vector<std::string>{"cycles", "order", "ambiguous", "external", "unused", "warnings"};
+  std::vector<std::string_view> findingNames(findings.begin(), findings.end());
   app.add_option("--fail-on", options.failOn,
-                 "exit with status 1 when any of these is found: cycles, order, ambiguous, external, unused, "
-                 "warnings")
+                 "exit with status 1 when any of these is found: " + joined(findingNames))
       ->delimiter(',')
-      ->check(CLI::IsMember({"cycles", "order", "ambiguous", "external", "unused", "warnings"}));
+      ->check(CLI::IsMember(findings));
 }
 
 void addCommandOptions(CLI::App& app, Options& options, Command command) {
@@ -142,6 +150,10 @@ void addCommandOptions(CLI::App& app, Options& options, Command command) {
                    "keys (Sales~Table~Orders), names (Orders, Sales.Orders) or database.name")
         ->required();
     app.add_option("--depth", options.depth, "stop at this distance")->check(wholeNumberFromOne());
+  }
+  if (command == Command::diff) {
+    app.add_option("BASE_ROOT", options.baseRoot, "the tree before the change")->required();
+    app.add_option("HEAD_ROOT", options.headRoot, "the tree after the change (default: --root)");
   }
   if (command == Command::unused) {
     app.add_option("--roots", options.rootsFile,

@@ -10,7 +10,7 @@
 
 namespace deps {
 
-enum class Command { objects, refs, edges, impact, needs, order, cycles, checkOrder, unused };
+enum class Command { objects, refs, edges, impact, needs, order, cycles, checkOrder, unused, diff };
 
 // The command's name as the user writes it.
 std::string_view commandName(Command command);
@@ -27,6 +27,8 @@ struct Options {
   std::optional<std::size_t> depth;      // impact and needs stop at this distance
   std::vector<std::string> failOn;       // findings that make the run exit 1
   std::optional<std::string> rootsFile;  // unused: entry points left out
+  std::string baseRoot;                  // diff: the tree before the change
+  std::optional<std::string> headRoot;   // diff: the tree after it; root when absent
 };
 
 // A parsed command line, or the text that --help or --version asked for (the run then writes it and

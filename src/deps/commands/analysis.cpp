@@ -18,8 +18,7 @@ void Diagnostics::note(const std::string& line) {
   platform::writeErrorLine(line);
 }
 
-Analysis analyseTree(const std::string& root, const std::string& listName, ContextSet contexts,
-                     std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit) {
+Analysis readLists(const std::string& root, const std::string& listName, Diagnostics& diagnostics) {
   // sqlxref warns about a missing root list and reports nothing; here an empty answer would pass for
   // "no dependencies", so it is a failure.
   const std::string rootList = paths::joinPath(root, listName);
@@ -31,28 +30,41 @@ Analysis analyseTree(const std::string& root, const std::string& listName, Conte
     diagnostics.warn(catalogue::warningText(warning));
   });
   for (const catalogue::Name& name : analysis.catalogue.names()) analysis.objects.push_back(&name);
+  return analysis;
+}
 
+void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnostics& diagnostics,
+              const ReferenceVisitor& visit, const ScriptTextVisitor& visitText) {
   const std::vector<IndexedObject> indexed = indexedObjects(analysis.objects);
   const ObjectIndex index(indexed);
   ReferenceTally selected(analysis.objects.size(), contexts);
   ReferenceTally every(analysis.objects.size(), ContextSet::all());
-  scanScripts(analysis.objects, index, jobs, [&](std::size_t, ScannedScript& scanned) {
-    for (const std::string& warning : scanned.warnings) diagnostics.warn(warning);
-    if (!scanned.read) return;
-    ++analysis.scriptsRead;
-    const std::vector<Reference>& references = scanned.found.references;
-    analysis.referencesFound += references.size();
-    for (const Reference& reference : references) {
-      if (!contexts.contains(reference.context)) continue;
-      if (reference.resolution == Resolution::ambiguous) ++analysis.ambiguous;
-      if (reference.resolution == Resolution::external) ++analysis.external;
-    }
-    if (visit) visit(analysis, references);
-    selected.add(references);
-    every.add(references);
-  });
+  scanScripts(
+      analysis.objects, index, jobs,
+      [&](std::size_t, ScannedScript& scanned) {
+        for (const std::string& warning : scanned.warnings) diagnostics.warn(warning);
+        if (!scanned.read) return;
+        ++analysis.scriptsRead;
+        const std::vector<Reference>& references = scanned.found.references;
+        analysis.referencesFound += references.size();
+        for (const Reference& reference : references) {
+          if (!contexts.contains(reference.context)) continue;
+          if (reference.resolution == Resolution::ambiguous) ++analysis.ambiguous;
+          if (reference.resolution == Resolution::external) ++analysis.external;
+        }
+        if (visit) visit(analysis, references);
+        selected.add(references);
+        every.add(references);
+      },
+      visitText);
   analysis.edges = selected.edges();
   analysis.allEdges = every.edges();
+}
+
+Analysis analyseTree(const std::string& root, const std::string& listName, ContextSet contexts,
+                     std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit) {
+  Analysis analysis = readLists(root, listName, diagnostics);
+  scanTree(analysis, contexts, jobs, diagnostics, visit);
   return analysis;
 }
 

@@ -9,6 +9,7 @@
 
 #include "catalogue/catalogue.h"
 #include "deps/references/reference.h"
+#include "deps/scan/scan.h"
 
 namespace deps {
 
@@ -42,10 +43,20 @@ struct Analysis {
 
 // Called with each script's references in output order, before they are summed; the analysis has its
 // catalogue and objects by then.
-using ReferenceVisitor = std::function<void(const Analysis& analysis, const std::vector<Reference>& references)>;
+using ReferenceVisitor =
+    std::function<void(const Analysis& analysis, const std::vector<Reference>& references)>;
 
-// Reads the lists under root (a root whose list does not exist is a FileError), then every catalogued
-// script on up to jobs threads, writing each warning to diagnostics as it arises.
+// Reads the lists under root into the catalogue and objects (a root whose list does not exist is a
+// FileError), writing each warning to diagnostics.
+Analysis readLists(const std::string& root, const std::string& listName, Diagnostics& diagnostics);
+
+// Reads and searches every object's script on up to jobs threads and sums the references into edges;
+// visitText, when given, sees each script's text on the thread that read it.
+void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnostics& diagnostics,
+              const ReferenceVisitor& visit = {}, const ScriptTextVisitor& visitText = {});
+
+// readLists, then scanTree: reads the lists under root (a root whose list does not exist is a FileError),
+// then every catalogued script on up to jobs threads, writing each warning to diagnostics as it arises.
 Analysis analyseTree(const std::string& root, const std::string& listName, ContextSet contexts,
                      std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit = {});
 

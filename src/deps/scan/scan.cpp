@@ -29,9 +29,11 @@ std::string_view openConstruct(LexWarningKind kind) {
   return "a construct";
 }
 
-ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index) {
+ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index,
+                   const ScriptTextVisitor& visitText) {
   LoadedScript loaded = loadScriptTolerantly(script.path());
   ScannedScript scanned{findReferences(index, object, loaded.text), std::move(loaded.warnings), loaded.read};
+  if (visitText) visitText(object, loaded.text, scanned);
   if (scanned.found.firstMalformed) {
     scanned.warnings.push_back(warningLine(place(script.path(), *scanned.found.firstMalformed) +
                                            ": bytes that are no UTF-8; each such sequence is read as one "
@@ -78,7 +80,8 @@ LoadedScript loadScriptTolerantly(std::string_view path) {
 }
 
 void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
-                 const std::function<void(std::size_t script, ScannedScript& scanned)>& take) {
+                 const std::function<void(std::size_t script, ScannedScript& scanned)>& take,
+                 const ScriptTextVisitor& visitText) {
   // -j N: a pool of its own with N - 1 threads beside this one; otherwise the run's shared pool.
   std::unique_ptr<work::Pool> ownPool;
   if (jobs > 0) ownPool = std::make_unique<work::Pool>(jobs - 1);
@@ -86,7 +89,7 @@ void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIn
   work::OrderedBatch<ScannedScript> batch(
       pool, scripts.size(), pool.workers() * kScriptsPerThread,
       [&](std::size_t script, std::size_t, ScannedScript& scanned) {
-        scanned = scan(*scripts[script], script, index);
+        scanned = scan(*scripts[script], script, index, visitText);
       });
   for (std::size_t script = 0; script < scripts.size(); ++script) take(script, batch.take());
 }

@@ -35,8 +35,14 @@ struct ScannedScript {
 // Loads and searches scripts[i] against index on up to jobs threads (0: every core the process may
 // use) and hands each result to take in the order of scripts, on the calling thread, so that the
 // output is the same on any number of threads. scripts[i] is the object at index i of index.
+// visitText, when given, is called on the worker thread with each script's decoded text and what its
+// search found, for work that needs the text, which is gone once the script is taken. Calls for
+// different scripts may run at once.
+using ScriptTextVisitor =
+    std::function<void(std::size_t script, std::string_view text, const ScannedScript& scanned)>;
 void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
-                 const std::function<void(std::size_t script, ScannedScript& scanned)>& take);
+                 const std::function<void(std::size_t script, ScannedScript& scanned)>& take,
+                 const ScriptTextVisitor& visitText = {});
 
 // "sqlxdeps: warning: " and the text.
 std::string warningLine(std::string_view text);
