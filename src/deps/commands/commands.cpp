@@ -13,26 +13,11 @@
 #include "deps/output/graph_writers.h"
 #include "deps/output/sarif_writer.h"
 #include "failure.h"
-#include "version.h"
 #include "platform/files.h"
+#include "version.h"
 
 namespace deps {
 namespace {
-
-ContextSet contextsOf(const Options& options) {
-  if (options.contexts.empty()) {
-    if (options.command == Command::refs) return ContextSet::all();
-    return ContextSet{}.with(Context::code).with(Context::dynamic);
-  }
-  ContextSet set;
-  for (const std::string& name : options.contexts) {
-    if (name == "all") return ContextSet::all();
-    for (Context context : {Context::code, Context::comment, Context::string, Context::dynamic}) {
-      if (name == contextName(context)) set = set.with(context);
-    }
-  }
-  return set;
-}
 
 bool failsOn(const Options& options, std::string_view finding) {
   return std::find(options.failOn.begin(), options.failOn.end(), finding) != options.failOn.end();
@@ -184,7 +169,8 @@ DrawnGraph drawing(const Tree& tree) {
     drawn.nodes.push_back({name->key(), name->database(), name->objectType(), name->objectName()});
   for (const Edge& edge : tree.analysis.edges) {
     if (edge.from == edge.to) continue;
-    drawn.edges.push_back({keyOf(tree, edge.from), keyOf(tree, edge.to), std::string(strongestContext(edge))});
+    drawn.edges.push_back(
+        {keyOf(tree, edge.from), keyOf(tree, edge.to), std::string(strongestContext(edge))});
   }
   return drawn;
 }
@@ -256,9 +242,12 @@ Finding cycleFinding(const Tree& tree, const Cycle& cycle) {
   const Edge* place = first.at({edge.from, edge.to});
   std::string members;
   for (NodeIndex node : cycle.nodes) members += (members.empty() ? "" : ", ") + keyOf(tree, node);
-  return {"cycle", FindingLevel::warning,
+  return {"cycle",
+          FindingLevel::warning,
           std::to_string(cycle.nodes.size()) + " objects refer to each other in a circle: " + members,
-          fileOf(tree, edge.from), place->firstLine, place->firstColumn};
+          fileOf(tree, edge.from),
+          place->firstLine,
+          place->firstColumn};
 }
 
 const std::vector<SarifRule>& rules() {
@@ -329,8 +318,9 @@ bool runCheckOrder(const Tree& tree, ContextSet contexts, Output& output) {
       const GraphEdge& edge = tree.graph.edges[finding.edge];
       const Edge* place = first.at({edge.from, edge.to});
       findings.push_back({"list-order", FindingLevel::warning,
-                          keyOf(tree, edge.from) + " (list position " + std::to_string(finding.fromPosition + 1) +
-                              ") refers to " + keyOf(tree, edge.to) + ", which the lists name later (position " +
+                          keyOf(tree, edge.from) + " (list position " +
+                              std::to_string(finding.fromPosition + 1) + ") refers to " +
+                              keyOf(tree, edge.to) + ", which the lists name later (position " +
                               std::to_string(finding.toPosition + 1) + ", " + fileOf(tree, edge.to) + ")",
                           fileOf(tree, edge.from), place->firstLine, place->firstColumn});
     }
@@ -448,9 +438,24 @@ std::string_view ownFinding(Command command) {
 
 }  // namespace
 
+ContextSet selectedContexts(const Options& options) {
+  if (options.contexts.empty()) {
+    if (options.command == Command::refs) return ContextSet::all();
+    return ContextSet{}.with(Context::code).with(Context::dynamic);
+  }
+  ContextSet set;
+  for (const std::string& name : options.contexts) {
+    if (name == "all") return ContextSet::all();
+    for (Context context : {Context::code, Context::comment, Context::string, Context::dynamic}) {
+      if (name == contextName(context)) set = set.with(context);
+    }
+  }
+  return set;
+}
+
 int runCommand(const Options& options, Sink& out) {
   if (options.command == Command::diff) return runDiff(options, out);
-  const ContextSet contexts = contextsOf(options);
+  const ContextSet contexts = selectedContexts(options);
   Diagnostics diagnostics;
   Output output(options, out);
   Tree tree;

@@ -4,11 +4,16 @@
 
 #include "deps/cli/options.h"
 #include "deps/output/record_writer.h"
+#include "deps/references/reference.h"
 
 namespace deps {
 
 // Runs options.command, writing data to out and warnings and notes to standard error. Returns 1 when a
 // finding named by --fail-on was found, else 0. Raises UsageError for a name that names no object.
 int runCommand(const Options& options, Sink& out);
+
+// The contexts --context selects, or the command's default: every context for refs, code and dynamic
+// for the rest.
+ContextSet selectedContexts(const Options& options);
 
 }  // namespace deps

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "deps/commands/analysis.h"
+#include "deps/commands/commands.h"
 #include "deps/diff/diff.h"
 #include "deps/graph/graph.h"
 #include "deps/output/markdown_writer.h"
@@ -18,18 +19,6 @@
 
 namespace deps {
 namespace {
-
-ContextSet contextsOf(const Options& options) {
-  if (options.contexts.empty()) return ContextSet{}.with(Context::code).with(Context::dynamic);
-  ContextSet set;
-  for (const std::string& name : options.contexts) {
-    if (name == "all") return ContextSet::all();
-    for (Context context : {Context::code, Context::comment, Context::string, Context::dynamic}) {
-      if (name == contextName(context)) set = set.with(context);
-    }
-  }
-  return set;
-}
 
 // One tree: its analysis, the normalised text hash of each object's script and, for HEAD, the dangling
 // references of each script.
@@ -399,7 +388,7 @@ bool failing(const Report& report, const Options& options, Diagnostics& diagnost
 }  // namespace
 
 int runDiff(const Options& options, Sink& out) {
-  const ContextSet contexts = contextsOf(options);
+  const ContextSet contexts = selectedContexts(options);
   Diagnostics diagnostics;
   Side base;
   Side head;
