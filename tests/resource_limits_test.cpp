@@ -90,6 +90,41 @@ TEST(ResourceLimits, ThreadsThatCannotStartLeaveTheReportAsItIs) {
   }
 }
 
+// A chain of lists, each naming the next one's directory first and then its own script many times over,
+// so that every list of the chain is open at once with its entries examined ahead: once a thread per
+// level, which ran out of threads a few thousand levels down and ended the run in std::terminate.
+TEST(ResourceLimits, AChainOfLongListsEndsWithTheReportWhateverThreadsStart) {
+  // Under Wine every file operation costs many times more: a tenth of the chain.
+  const int kLevels = e2e::windowsTool() ? 230 : 2300;
+  constexpr int kScriptLines = 960;
+  const e2e::FixtureTree tree(e2e::FixtureTree::Storage::memory);
+  const auto level = [](int number) { return "levels/" + std::to_string(number); };
+  std::string scriptLines;
+  for (int line = 0; line < kScriptLines; ++line) scriptLines += "Db\\T\\dbo.A.Table.sql\n";
+  tree.write("filelist.txt", level(1) + "\n");
+  for (int number = 1; number <= kLevels; ++number) {
+    const std::string next = number < kLevels ? e2e::toolPath(tree.path(level(number + 1))) + "\n" : "";
+    tree.write(level(number) + "/filelist.txt", next + scriptLines);
+    tree.write(level(number) + "/Db/T/dbo.A.Table.sql", "");
+  }
+  // Depth first: the deepest list's script is the first under the one key, and the only one reported.
+  std::string deepest = e2e::toolPath(tree.path(level(kLevels))) + "\\Db\\T\\dbo.A.Table.sql";
+  for (char& byte : deepest) {
+    if (byte == '/') byte = '\\';
+  }
+  const e2e::RunResult normal = e2e::runTool({}, tree.root());
+  ASSERT_EQ(normal.status, 0) << normal.out;
+  EXPECT_EQ(normal.out, "");
+  EXPECT_EQ(normal.err, e2e::streamLines({"1 of 1: " + deepest}));
+  for (const char* limit : {"0", "1", "5"}) {
+    const ScopedVariable threads("SQLXREF_THREAD_LIMIT", limit);
+    const e2e::RunResult limited = e2e::runTool({}, tree.root());
+    EXPECT_EQ(limited.status, 0) << limit << " threads: " << limited.out;
+    EXPECT_EQ(limited.out, normal.out) << limit << " threads";
+    EXPECT_EQ(limited.err, normal.err) << limit << " threads";
+  }
+}
+
 TEST(ResourceLimits, OneProcessorGivesTheSameReport) {
   const e2e::FixtureTree tree;
   writeBusyTree(tree);

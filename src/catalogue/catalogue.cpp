@@ -41,8 +41,9 @@ namespace {
 // One list being read: its directory's identity, and its entries, examined ahead.
 struct OpenList {
   OpenList(const platform::FileSystem& files, std::string directory,
-           std::optional<platform::DirectoryIdentity> directoryIdentity, std::string content)
-      : identity(directoryIdentity), entries(files, std::move(directory), std::move(content)) {}
+           std::optional<platform::DirectoryIdentity> directoryIdentity, std::string content,
+           std::size_t depth)
+      : identity(directoryIdentity), entries(files, std::move(directory), std::move(content), depth) {}
   std::optional<platform::DirectoryIdentity> identity;
   ListEntries entries;
 };
@@ -79,7 +80,7 @@ class ListReader {
     }
     std::string content = files_.readWholeFile(listPath);
     if (identity) guarded_.insert(*identity);
-    lists_.emplace_back(files_, std::move(directory), identity, std::move(content));
+    lists_.emplace_back(files_, std::move(directory), identity, std::move(content), lists_.size());
   }
 
   void close() {

@@ -9,8 +9,18 @@
 namespace catalogue {
 namespace {
 
-// Entries of a list in flight per worker: enough to keep the threads busy between two takes.
+// Entries of a list in flight: the root's list may have this many, each list inside one half of what
+// the one around it may have, and none fewer than a few per worker. A wide window lets the threads run
+// far ahead and sleep between wake-ups that each free many slots; halving it with the depth keeps what
+// all open lists hold at once below twice the widest window plus the few per worker of each level.
+constexpr std::size_t kWidestWindow = 8192;
 constexpr std::size_t kWindowPerWorker = 4;
+
+std::size_t windowAt(std::size_t depth, std::size_t count) {
+  const std::size_t narrowest = kWindowPerWorker * work::sharedPool().workers();
+  const std::size_t wide = depth < 16 ? kWidestWindow >> depth : 0;
+  return std::min(count, std::max(narrowest, wide));
+}
 
 bool isEntry(std::string_view line) {
   return !line.empty() && line.front() != ';';
@@ -35,11 +45,12 @@ ListedEntry examine(const platform::FileSystem& files, const std::string& path) 
 
 }  // namespace
 
-ListEntries::ListEntries(const platform::FileSystem& files, std::string directory, std::string content)
+ListEntries::ListEntries(const platform::FileSystem& files, std::string directory, std::string content,
+                         std::size_t depth)
     : directory_(std::move(directory)),
       content_(std::move(content)),
       count_(countEntries(content_)),
-      paths_(std::min(count_, kWindowPerWorker * work::sharedPool().workers())) {
+      paths_(windowAt(depth, count_)) {
   // The threads may claim the window's first jobs as soon as the batch is made, and each later job only
   // once the take before it has let its slot go: offerNext fills a job's path before either.
   offerNext();

@@ -5,8 +5,9 @@
 // the catalogue). What examining an entry raised is raised when the reading takes that entry, and never
 // if it does not get there.
 //
-// Each open list is one ordered batch of its entries with a small window, and only the window's paths
-// are held: memory follows the catalogue and the depth of the lists, not the length of a list. A list
+// Each open list is one ordered batch of its entries, whose window narrows with the depth of the list,
+// and only the window's paths are held: memory follows the catalogue and the depth of the lists, not the
+// length of a list. A list
 // whose reading is interrupted by a directory's list keeps its batch, whose window is soon full; the
 // pool's table of batches is bounded, and lists opened past it are examined by the reading thread alone,
 // so that no thread is asked for however deep the lists nest.
@@ -34,7 +35,9 @@ struct ListedEntry {
 // One list's entries, each a line neither empty nor starting with ';', joined to the list's directory.
 class ListEntries {
  public:
-  ListEntries(const platform::FileSystem& files, std::string directory, std::string content);
+  // depth: how many lists are open around this one (0 for the root's).
+  ListEntries(const platform::FileSystem& files, std::string directory, std::string content,
+              std::size_t depth);
   ListEntries(const ListEntries&) = delete;
   ListEntries& operator=(const ListEntries&) = delete;
 
