@@ -7,10 +7,9 @@
 //
 // Each open list is one ordered batch of its entries, whose window narrows with the depth of the list,
 // and only the window's paths are held: memory follows the catalogue and the depth of the lists, not the
-// length of a list. A list
-// whose reading is interrupted by a directory's list keeps its batch, whose window is soon full; the
-// pool's table of batches is bounded, and lists opened past it are examined by the reading thread alone,
-// so that no thread is asked for however deep the lists nest.
+// length of a list. A list whose reading is interrupted by a directory's list keeps its batch, whose
+// window is soon full; the pool's table of batches is bounded, and lists opened past it are examined by
+// the reading thread alone, so that no thread is asked for however deep the lists nest.
 #pragma once
 
 #include <cstddef>
