@@ -90,6 +90,64 @@ TEST(ResourceLimits, ThreadsThatCannotStartLeaveTheReportAsItIs) {
   }
 }
 
+// A chain of lists, each naming the next one's directory first and then its own script many times over,
+// so that every list of the chain is open at once with its entries examined ahead. Once a few threads of
+// each level stayed alive until the chain unwound, and thread starts failed a few thousand levels down
+// (or, under a bound on address space, a few dozen), ending the run in std::terminate. Returns the report
+// on standard error: the deepest list's script is the first under the one key, and the only one.
+std::string writeChainOfLongLists(const e2e::FixtureTree& tree) {
+  // Under Wine every file operation costs many times more: a tenth of the chain.
+  const int kLevels = e2e::windowsTool() ? 230 : 2300;
+  constexpr int kScriptLines = 960;
+  const auto level = [](int number) { return "levels/" + std::to_string(number); };
+  std::string scriptLines;
+  for (int line = 0; line < kScriptLines; ++line) scriptLines += "Db\\T\\dbo.A.Table.sql\n";
+  tree.write("filelist.txt", level(1) + "\n");
+  for (int number = 1; number <= kLevels; ++number) {
+    const std::string next = number < kLevels ? e2e::toolPath(tree.path(level(number + 1))) + "\n" : "";
+    tree.write(level(number) + "/filelist.txt", next + scriptLines);
+    tree.write(level(number) + "/Db/T/dbo.A.Table.sql", "");
+  }
+  std::string deepest = e2e::toolPath(tree.path(level(kLevels))) + "\\Db\\T\\dbo.A.Table.sql";
+  for (char& byte : deepest) {
+    if (byte == '/') byte = '\\';
+  }
+  return e2e::streamLines({"1 of 1: " + deepest});
+}
+
+TEST(ResourceLimits, AChainOfLongListsEndsWithTheReportWhateverThreadsStart) {
+  const e2e::FixtureTree tree(e2e::FixtureTree::Storage::memory);
+  const std::string report = writeChainOfLongLists(tree);
+  const e2e::RunResult normal = e2e::runTool({}, tree.root());
+  ASSERT_EQ(normal.status, 0) << normal.out;
+  EXPECT_EQ(normal.out, "");
+  EXPECT_EQ(normal.err, report);
+  for (const char* limit : {"0", "1", "5"}) {
+    const ScopedVariable threads("SQLXREF_THREAD_LIMIT", limit);
+    const e2e::RunResult limited = e2e::runTool({}, tree.root());
+    EXPECT_EQ(limited.status, 0) << limit << " threads: " << limited.out;
+    EXPECT_EQ(limited.out, normal.out) << limit << " threads";
+    EXPECT_EQ(limited.err, normal.err) << limit << " threads";
+  }
+}
+
+TEST(ResourceLimits, AChainOfLongListsUnderABoundOnAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no run starts under ulimit -v";
+#endif
+  if (e2e::windowsTool()) GTEST_SKIP() << "Wine itself does not start under ulimit -v";
+  const e2e::FixtureTree tree(e2e::FixtureTree::Storage::memory);
+  const std::string report = writeChainOfLongLists(tree);
+  const e2e::FixtureTree scratch;
+  // Four processors, so that the bound holds the pool's stacks and allocation arenas on any machine;
+  // threads that stayed alive per level ran out of it a few dozen levels down.
+  const e2e::RunResult limited =
+      runLimited(scratch, "ulimit -v 2000000 && exec taskset -c 0-3", {}, tree.root());
+  EXPECT_EQ(limited.status, 0) << limited.out;
+  EXPECT_EQ(limited.out, "");
+  EXPECT_EQ(limited.err, report);
+}
+
 TEST(ResourceLimits, OneProcessorGivesTheSameReport) {
   const e2e::FixtureTree tree;
   writeBusyTree(tree);

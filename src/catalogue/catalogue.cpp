@@ -1,5 +1,6 @@
 #include "catalogue/catalogue.h"
 
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -7,7 +8,6 @@
 #include <vector>
 
 #include "catalogue/entries_ahead.h"
-#include "catalogue/list_lines.h"
 #include "paths/path_rules.h"
 
 namespace catalogue {
@@ -38,12 +38,14 @@ std::string warningText(const Warning& warning) {
 
 namespace {
 
-// One list being read: its directory, its content and how far the reading has got.
+// One list being read: its directory's identity, and its entries, examined ahead.
 struct OpenList {
-  std::string directory;
+  OpenList(const platform::FileSystem& files, std::string directory,
+           std::optional<platform::DirectoryIdentity> directoryIdentity, std::string content,
+           std::size_t depth)
+      : identity(directoryIdentity), entries(files, std::move(directory), std::move(content), depth) {}
   std::optional<platform::DirectoryIdentity> identity;
-  std::string content;
-  ListLineCursor lines;
+  ListEntries entries;
 };
 
 // The lists open from the root's down to the one being read, on a stack of their own rather than the
@@ -55,7 +57,7 @@ class ListReader {
  public:
   ListReader(std::string_view listName, Catalogue& catalogue, const WarningSink& warn,
              const platform::FileSystem& files)
-      : listName_(listName), catalogue_(catalogue), warn_(warn), files_(files), ahead_(files) {}
+      : listName_(listName), catalogue_(catalogue), warn_(warn), files_(files) {}
 
   void read(std::string root) {
     open(std::move(root));
@@ -78,57 +80,41 @@ class ListReader {
     }
     std::string content = files_.readWholeFile(listPath);
     if (identity) guarded_.insert(*identity);
-    lists_.push_back({std::move(directory), identity, std::move(content), {}});
-    ahead_.open();
+    lists_.emplace_back(files_, std::move(directory), identity, std::move(content), lists_.size());
   }
 
   void close() {
     if (lists_.back().identity) guarded_.erase(*lists_.back().identity);
     lists_.pop_back();
-    ahead_.close();
   }
 
   // Handles the innermost list's next entry, or closes that list when it has none left.
   void step() {
-    offerLines();
-    if (ahead_.empty()) {
+    std::optional<ListEntries::Taken> taken = lists_.back().entries.next();
+    if (!taken) {
       close();
       return;
     }
-    EntriesAhead::Taken taken = ahead_.take();
-    switch (taken.entry.kind) {
+    switch (taken->entry.kind) {
       case ListedEntry::Kind::missing:
-        warn_({Warning::Kind::missingPath, std::move(taken.path)});
+        warn_({Warning::Kind::missingPath, std::move(taken->path)});
         break;
       case ListedEntry::Kind::directory:
-        open(std::move(taken.path));
+        open(std::move(taken->path));
         break;
       case ListedEntry::Kind::script:
         // The first script offered under a key stays; later ones are dropped without a word.
-        catalogue_.add(std::move(*taken.entry.name));
+        catalogue_.add(std::move(*taken->entry.name));
         break;
     }
-  }
-
-  void offerLines() {
-    OpenList& list = lists_.back();
-    std::vector<std::string> paths;
-    for (std::size_t room = ahead_.room(); paths.size() < room;) {
-      const std::optional<std::string_view> line = list.lines.next(list.content);
-      if (!line) break;
-      if (line->empty() || line->front() == ';') continue;
-      paths.push_back(paths::joinPath(list.directory, *line));
-    }
-    ahead_.offer(std::move(paths));
   }
 
   const std::string_view listName_;
   Catalogue& catalogue_;
   const WarningSink& warn_;
   const platform::FileSystem& files_;
-  std::vector<OpenList> lists_;
+  std::deque<OpenList> lists_;  // a deque: an open list's entries stay where its batch's jobs see them
   std::set<platform::DirectoryIdentity> guarded_;  // the identities of the open lists' directories
-  EntriesAhead ahead_;  // after lists_, so that its threads stop before the lists go
 };
 
 }  // namespace

@@ -205,16 +205,19 @@ TEST(CollectScripts, LongListsReadAsLineByLine) {
 }
 
 // What examining a line raises is raised when the reading reaches that line: everything before it done,
-// nothing after it.
+// nothing after it, though lines after it (here one that fails the other way) were examined ahead. The
+// line lies past the first window of entries examined ahead.
 TEST(CollectScripts, AFailureEndsTheReadingAtItsLine) {
   struct Case {
     const char* what;
     std::string failingLine;
+    std::string laterFailingLine;
     std::string message;
   };
   const Case cases[] = {
-      {"a script path that is not UTF-8", "Db\\T\\dbo.Caf\xE9.Table.sql", "Invalid UTF-8 sequence"},
-      {"a directory whose list cannot be read", "Locked", ".\\Locked\\filelist.txt: Permission denied"},
+      {"a script path that is not UTF-8", "Db\\T\\dbo.Caf\xE9.Table.sql", "Locked", "Invalid UTF-8 sequence"},
+      {"a directory whose list cannot be read", "Locked", "Db\\T\\dbo.Caf\xE9.Table.sql",
+       ".\\Locked\\filelist.txt: Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,8 +225,14 @@ TEST(CollectScripts, AFailureEndsTheReadingAtItsLine) {
     files.addUnreadableFile("Locked/filelist.txt", "Permission denied");
     files.addFile("Db/T/dbo.Caf\xE9.Table.sql", "");
     std::string list;
-    for (int i = 0; i < 3000; ++i) {
-      list += i == 2000 ? c.failingLine + "\n" : "missing" + std::to_string(i) + ".sql\n";
+    for (int i = 0; i < 12000; ++i) {
+      if (i == 10000) {
+        list += c.failingLine + "\n";
+      } else if (i == 10001) {
+        list += c.laterFailingLine + "\n";
+      } else {
+        list += "missing" + std::to_string(i) + ".sql\n";
+      }
     }
     files.addFile("filelist.txt", list);
     Reading reading;
@@ -233,8 +242,8 @@ TEST(CollectScripts, AFailureEndsTheReadingAtItsLine) {
     } catch (const sqlxref::Failure& failure) {
       EXPECT_TRUE(std::string_view(failure.message()).starts_with(c.message)) << failure.message();
     }
-    ASSERT_EQ(reading.warnings.size(), 2000u);
-    EXPECT_EQ(reading.warnings.back().path, ".\\missing1999.sql");
+    ASSERT_EQ(reading.warnings.size(), 10000u);
+    EXPECT_EQ(reading.warnings.back().path, ".\\missing9999.sql");
   }
 }
 

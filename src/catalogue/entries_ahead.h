@@ -1,30 +1,26 @@
-// The list reader's look-ahead: the entries of the lists being read, examined ahead on other threads.
+// The list reader's look-ahead: the entries of a list, examined ahead of the reading on the run's pool.
 // Testing a path (exists, directory) and matching it against the script path pattern take most of the
-// time of reading a long list, so a few threads do that ahead of the reading thread, which still takes
-// the entries in line order and does everything that shows (warnings, the lists of directories, the
-// catalogue). What examining an entry raised is raised when the reading takes that entry, and never if
-// it does not get there.
+// time of reading a long list, so the pool's threads do that ahead of the reading thread, which still
+// takes the entries in line order and does everything that shows (warnings, the lists of directories,
+// the catalogue). What examining an entry raised is raised when the reading takes that entry, and never
+// if it does not get there.
 //
-// One set of threads serves the whole reading, and only the innermost open list is worked on: a list
-// whose reading is interrupted by a directory's list keeps the entries already examined and is worked
-// on again when it is back on top. At most a fixed window of entries per list is in flight, so that
-// memory follows the catalogue, not the length of a list.
+// Each open list is one ordered batch of its entries, whose window narrows with the depth of the list,
+// and only the window's paths are held: memory follows the catalogue and the depth of the lists, not the
+// length of a list. A list whose reading is interrupted by a directory's list keeps its batch, whose
+// window is soon full; the pool's table of batches is bounded, and lists opened past it are examined by
+// the reading thread alone, so that no thread is asked for however deep the lists nest.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <exception>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "catalogue/list_lines.h"
 #include "catalogue/name.h"
 #include "platform/file_system.h"
+#include "work/ordered_batch.h"
 
 namespace catalogue {
 
@@ -35,58 +31,34 @@ struct ListedEntry {
   std::optional<Name> name;
 };
 
-class EntriesAhead {
+// One list's entries, each a line neither empty nor starting with ';', joined to the list's directory.
+class ListEntries {
  public:
-  explicit EntriesAhead(const platform::FileSystem& files);
-  EntriesAhead(const EntriesAhead&) = delete;
-  EntriesAhead& operator=(const EntriesAhead&) = delete;
-  ~EntriesAhead();
-
-  // A list opens on top of the others, and closes (with nothing of it left to take) back to the one below.
-  void open();
-  void close();
-
-  // How many more paths the innermost list should offer now: none while its window is well filled.
-  std::size_t room() const;
-  // The innermost list's next listed paths, in line order.
-  void offer(std::vector<std::string> paths);
-  // Whether the innermost list has entries offered and not yet taken.
-  bool empty() const;
+  // depth: how many lists are open around this one (0 for the root's).
+  ListEntries(const platform::FileSystem& files, std::string directory, std::string content,
+              std::size_t depth);
+  ListEntries(const ListEntries&) = delete;
+  ListEntries& operator=(const ListEntries&) = delete;
 
   struct Taken {
     std::string path;
     ListedEntry entry;
   };
-  // The innermost list's first entry not yet taken, examined. Raises what examining it raised.
-  Taken take();
+  // The next entry in line order, examined; none after the last. Raises what examining it raised.
+  std::optional<Taken> next();
 
  private:
-  struct Slot {
-    explicit Slot(std::string listedPath) : path(std::move(listedPath)) {}
-    std::string path;
-    ListedEntry entry;
-    std::exception_ptr failure;
-    std::atomic<bool> done{false};  // set once entry or failure is written
-  };
-  struct Window {
-    std::unique_ptr<std::deque<Slot>> slots;  // made when first offered to: a short list costs nothing
-    std::size_t claimed = 0;                  // slots from the front being examined or examined
-    std::size_t size() const { return slots ? slots->size() : 0; }
-  };
+  void offerNext();
 
-  void startThreads();
-  void work();
-  bool claimable() const;
-
-  const platform::FileSystem& files_;
-  // The open lists, innermost last. Only the reading thread adds and removes slots (under mutex_), so
-  // it reads their number without the lock.
-  std::vector<Window> windows_;
-  mutable std::mutex mutex_;
-  std::condition_variable claimableOrStopping_;
-  bool stopping_ = false;
-  bool threadsStarted_ = false;
-  std::vector<std::thread> threads_;
+  std::string directory_;
+  std::string content_;
+  ListLineCursor lines_;
+  std::size_t count_ = 0;
+  std::size_t offered_ = 0;         // paths put in paths_
+  std::size_t taken_ = 0;           // entries taken by next
+  std::vector<std::string> paths_;  // path i in paths_[i % size] from its offer until it is taken
+  // Made once the window's first paths are offered; last, so that its jobs end before the paths go.
+  std::optional<work::OrderedBatch<ListedEntry>> batch_;
 };
 
 }  // namespace catalogue

@@ -67,7 +67,8 @@ class OrderedBatch final : private Source {
     if (index > 0) {
       slotOf(index - 1).ready.store(0);
       taken_.store(index);
-      if (index - lastWake_ >= wakeRoom_ && pool_.hasIdle()) wakeThreads();
+      // A batch the threads do not serve has nobody to wake: waking them would only cost them a look.
+      if (entry_ != Pool::kNotEnrolled && index - lastWake_ >= wakeRoom_ && pool_.hasIdle()) wakeThreads();
     }
     Slot& slot = slotOf(index);
     if (slot.ready.load() == 0) {
