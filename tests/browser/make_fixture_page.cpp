@@ -99,9 +99,9 @@ void addUnused(deps::PageData& data) {
       if (edge.to == object)
         for (int c = 0; c < 4; ++c) counts[c] += edge.counts[c];
     if (counts[0] > 0 || counts[1] > 0) continue;
-    const deps::UnusedTier tier = counts[2] > 0   ? deps::UnusedTier::stringOnly
-                                  : counts[3] > 0 ? deps::UnusedTier::commentOnly
-                                                  : deps::UnusedTier::unreferenced;
+    const deps::PageTier tier = counts[2] > 0   ? deps::PageTier::stringOnly
+                                  : counts[3] > 0 ? deps::PageTier::commentOnly
+                                                  : deps::PageTier::unreferenced;
     data.unused.push_back({object, tier});
   }
 }
@@ -234,7 +234,7 @@ deps::PageData generatedPage(std::size_t count) {
   std::vector<bool> used(count);
   for (const deps::PageEdge& edge : data.edges) used[edge.to] = true;
   for (std::size_t object = 0; object < count; ++object)
-    if (!used[object]) data.unused.push_back({object, deps::UnusedTier::unreferenced});
+    if (!used[object]) data.unused.push_back({object, deps::PageTier::unreferenced});
   return data;
 }
 

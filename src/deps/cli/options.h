@@ -10,7 +10,7 @@
 
 namespace deps {
 
-enum class Command { objects, refs, edges, impact, needs, order, cycles, checkOrder, unused };
+enum class Command { objects, refs, edges, impact, needs, order, cycles, checkOrder, unused, html };
 
 // The command's name as the user writes it.
 std::string_view commandName(Command command);

@@ -47,7 +47,7 @@ Analysis analyseTree(const std::string& root, const std::string& listName, Conte
       if (reference.resolution == Resolution::ambiguous) ++analysis.ambiguous;
       if (reference.resolution == Resolution::external) ++analysis.external;
     }
-    if (visit) visit(analysis, references);
+    if (visit) visit(analysis, references, scanned.text);
     selected.add(references);
     every.add(references);
   });

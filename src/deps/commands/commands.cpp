@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "deps/commands/analysis.h"
+#include "deps/commands/html_command.h"
 #include "deps/graph/graph.h"
 #include "deps/output/graph_writers.h"
 #include "deps/output/sarif_writer.h"
@@ -448,6 +449,7 @@ std::string_view ownFinding(Command command) {
 }  // namespace
 
 int runCommand(const Options& options, Sink& out) {
+  if (options.command == Command::html) return runHtml(options, out);
   const ContextSet contexts = contextsOf(options);
   Diagnostics diagnostics;
   Output output(options, out);
@@ -461,7 +463,7 @@ int runCommand(const Options& options, Sink& out) {
     writer->section("refs");
   }
   tree.analysis = analyseTree(options.root, options.list, contexts, options.jobs, diagnostics,
-                              [&](const Analysis& analysis, const std::vector<Reference>& references) {
+                              [&](const Analysis& analysis, const std::vector<Reference>& references, std::string_view) {
                                 if (!streaming) return;
                                 for (const Reference& reference : references) {
                                   if (contexts.contains(reference.context))
@@ -502,6 +504,8 @@ int runCommand(const Options& options, Sink& out) {
       break;
     case Command::unused:
       found = runUnused(tree, options, diagnostics, output);
+      break;
+    case Command::html:  // runHtml's, above
       break;
   }
   const std::string_view own = ownFinding(options.command);

@@ -31,7 +31,8 @@ std::string_view openConstruct(LexWarningKind kind) {
 
 ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index) {
   LoadedScript loaded = loadScriptTolerantly(script.path());
-  ScannedScript scanned{findReferences(index, object, loaded.text), std::move(loaded.warnings), loaded.read};
+  ScannedScript scanned{findReferences(index, object, loaded.text), std::move(loaded.warnings), loaded.read,
+                        std::move(loaded.text)};
   if (scanned.found.firstMalformed) {
     scanned.warnings.push_back(warningLine(place(script.path(), *scanned.found.firstMalformed) +
                                            ": bytes that are no UTF-8; each such sequence is read as one "
