@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <optional>
 
 #include "deps/commands/analysis.h"
 #include "deps/graph/graph.h"
@@ -59,65 +59,79 @@ PageTier pageTier(UnusedTier tier) {
 }
 
 // The lines of one script text, as the lexer numbers them (LF, CR LF or a lone CR ends one; a UTF-8
-// byte order mark before the first is no character of it). Indexed on the first question, since most
-// scripts' references add nothing once their edges hold enough evidence.
+// byte order mark before the first is no character of it), asked for in ascending order, as references
+// come: the text is read only as far as the last line asked for.
 class ScriptLines {
  public:
-  explicit ScriptLines(std::string_view text) : text_(text) {}
+  explicit ScriptLines(std::string_view text)
+      : text_(text), start_(text.starts_with("\xEF\xBB\xBF") ? 3 : 0) {}
 
   std::string_view line(std::size_t number) {
-    if (starts_.empty()) index();
-    if (number == 0 || number > starts_.size()) return {};
-    const std::size_t start = starts_[number - 1];
-    const std::size_t end = text_.find_first_of("\r\n", start);
-    return text_.substr(start, (end == std::string_view::npos ? text_.size() : end) - start);
+    while (number_ < number && start_ < text_.size()) {
+      start_ = lineEnd(start_);
+      start_ += text_.compare(start_, 2, "\r\n") == 0 ? 2 : 1;
+      ++number_;
+    }
+    if (number_ != number) return {};
+    return text_.substr(start_, lineEnd(start_) - start_);
   }
 
  private:
-  void index() {
-    starts_.push_back(text_.starts_with("\xEF\xBB\xBF") ? 3 : 0);
-    for (std::size_t at = text_.find_first_of("\r\n"); at != std::string_view::npos;
-         at = text_.find_first_of("\r\n", at)) {
-      at += text_.compare(at, 2, "\r\n") == 0 ? 2 : 1;
-      starts_.push_back(at);
-    }
+  std::size_t lineEnd(std::size_t at) const {
+    while (at < text_.size() && text_[at] != '\n' && text_[at] != '\r') ++at;
+    return at;
   }
 
   std::string_view text_;
-  std::vector<std::size_t> starts_;
+  std::size_t number_ = 1;
+  std::size_t start_;
 };
 
-// The first references of each (from, to) pair, in file order, as the page shows them.
+// The first references of each (from, to) pair, in file order, as the page shows them. All references
+// from one object come from its own script, so each script's pairs are complete once it has passed.
 class EvidenceKeeper {
  public:
-  explicit EvidenceKeeper(const PageLimits& limits) : limits_(limits) {}
+  EvidenceKeeper(const PageLimits& limits, std::size_t objects)
+      : limits_(limits), slotOf_(objects, kNone), kept_(objects) {}
 
   void add(const std::vector<Reference>& references, std::string_view text) {
+    if (references.empty()) return;
     ScriptLines lines(text);
+    std::vector<KeptPair>& pairs = kept_[references.front().from];
     for (const Reference& reference : references) {
       for (const std::size_t to : reference.to) {
         if (to == reference.from) continue;
-        std::vector<PageReference>& kept = kept_[pairKey(reference.from, to)];
+        if (slotOf_[to] == kNone) {
+          slotOf_[to] = pairs.size();
+          pairs.push_back({to, {}});
+        }
+        std::vector<PageReference>& kept = pairs[slotOf_[to]].references;
         if (kept.size() >= limits_.referencesPerEdge) continue;
         kept.push_back(pageReference(lines.line(reference.line), reference.line, reference.column,
                                      pageContext(reference.context), countCharacters(reference.text),
                                      limits_.lineChars));
       }
     }
+    for (const KeptPair& pair : pairs) slotOf_[pair.to] = kNone;
   }
 
   std::vector<PageReference> take(std::size_t from, std::size_t to) {
-    const auto found = kept_.find(pairKey(from, to));
-    return found == kept_.end() ? std::vector<PageReference>{} : std::move(found->second);
+    for (KeptPair& pair : kept_[from]) {
+      if (pair.to == to) return std::move(pair.references);
+    }
+    return {};
   }
 
  private:
-  static std::uint64_t pairKey(std::size_t from, std::size_t to) {
-    return (static_cast<std::uint64_t>(from) << 32) | static_cast<std::uint32_t>(to);
-  }
+  static constexpr std::size_t kNone = SIZE_MAX;
+  struct KeptPair {
+    std::size_t to;
+    std::vector<PageReference> references;
+  };
 
   PageLimits limits_;
-  std::unordered_map<std::uint64_t, std::vector<PageReference>> kept_;
+  std::vector<std::size_t> slotOf_;          // per target, its place in the current script's pairs
+  std::vector<std::vector<KeptPair>> kept_;  // per source object
 };
 
 Graph graphOf(const Analysis& analysis, const std::vector<Edge>& edges) {
@@ -215,10 +229,15 @@ int runHtml(const Options& options, Sink& out) {
   const ContextSet contexts = contextsOf(options);
   Diagnostics diagnostics;
   PageData page;
-  EvidenceKeeper evidence(page.limits);
-  const Analysis analysis = analyseTree(options.root, options.list, contexts, options.jobs, diagnostics,
-                                        [&](const Analysis&, const std::vector<Reference>& references,
-                                            std::string_view text) { evidence.add(references, text); });
+  // Made once the catalogue is known, before the first script's references.
+  std::optional<EvidenceKeeper> evidence;
+  const Analysis analysis = analyseTree(
+      options.root, options.list, contexts, options.jobs, diagnostics,
+      [&](const Analysis& sofar, const std::vector<Reference>& references, std::string_view text) {
+        if (!evidence) evidence.emplace(page.limits, sofar.objects.size());
+        evidence->add(references, text);
+      });
+  if (!evidence) evidence.emplace(page.limits, analysis.objects.size());
 
   const Graph selected = graphOf(analysis, analysis.edges);
   const std::vector<Cycle> cycles = deps::cycles(selected, contexts.bits);
@@ -228,7 +247,7 @@ int runHtml(const Options& options, Sink& out) {
 
   page.title = options.root;
   page.objects = pageObjects(analysis);
-  page.edges = pageEdges(analysis, evidence);
+  page.edges = pageEdges(analysis, *evidence);
   page.cycles = pageCycles(selected, cycles);
   page.unused = pageUnused(unused);
   page.chosen = chosenOf(contexts);
