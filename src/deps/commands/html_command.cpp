@@ -89,6 +89,9 @@ class ScriptLines {
 
 // The first references of each (from, to) pair, in file order, as the page shows them. All references
 // from one object come from its own script, so each script's pairs are complete once it has passed.
+// The page hands its evidence budget out to every pair's first reference, in the order pairs first
+// appear, before any second one; so once the first references seen so far need more than the budget,
+// nothing that comes later can be shown, and nothing more is kept.
 class EvidenceKeeper {
  public:
   EvidenceKeeper(const PageLimits& limits, std::size_t objects)
@@ -100,7 +103,7 @@ class EvidenceKeeper {
     std::vector<KeptPair>& pairs = kept_[references.front().from];
     for (const Reference& reference : references) {
       for (const std::size_t to : reference.to) {
-        if (to == reference.from) continue;
+        if (to == reference.from || firstBytes_ > limits_.evidenceBytes) continue;
         if (slotOf_[to] == kNone) {
           slotOf_[to] = pairs.size();
           pairs.push_back({to, {}});
@@ -110,6 +113,7 @@ class EvidenceKeeper {
         kept.push_back(pageReference(lines.line(reference.line), reference.line, reference.column,
                                      pageContext(reference.context), countCharacters(reference.text),
                                      limits_.lineChars));
+        if (kept.size() == 1) firstBytes_ += leastRecordBytes(kept.front());
       }
     }
     for (const KeptPair& pair : pairs) slotOf_[pair.to] = kNone;
@@ -124,12 +128,20 @@ class EvidenceKeeper {
 
  private:
   static constexpr std::size_t kNone = SIZE_MAX;
+
+  // The fewest bytes the page's record of reference takes, its separator included: the line as shown
+  // loses at most the one character kept beyond each cut, which a three-byte ellipsis replaces, and
+  // gains its quotes; the five numbers take a digit each, with their commas.
+  static std::size_t leastRecordBytes(const PageReference& reference) {
+    return reference.lineText.size() + 11;
+  }
   struct KeptPair {
     std::size_t to;
     std::vector<PageReference> references;
   };
 
   PageLimits limits_;
+  std::size_t firstBytes_ = 0;               // at least what the first references kept take on the page
   std::vector<std::size_t> slotOf_;          // per target, its place in the current script's pairs
   std::vector<std::vector<KeptPair>> kept_;  // per source object
 };
