@@ -10,13 +10,19 @@
 # RUNS (default 5) is the runs per command and per page; the pages are written to BUILD_DIR/bench-html/,
 # the example tree's page among them.
 #
-# Figures of one run (RUNS=5; Chromium headless on the 15-core development machine):
+# Figures of one run each (Chromium headless on the 15-core development machine, shared with other
+# work; hyperfine means, page times medians, in ms from the start of navigation):
 #
-#   tree          scripts  page MB  html / edges (wall)  ready ms  search answered ms  first selected ms
-#   examples           19     0.04                    -         -                   -                  -
-#   corpus10k      10,000    13.15         1.06 ± 0.12          -                   -                  -
+#   tree                      page MB   html / edges   ready   search answered   first selected
+#   examples (19 scripts)        0.04              -      45                65              122
+#   corpus10k (10,000)          13.15    1.01 ± 0.11     515               564              633
+#   corpus200k (200,000)       321.33    0.68 ± 0.09   11394             13242            15327
 #
-# (See the note at the end of the figures for the 200,000-script tree.)
+# At 10,000 scripts the page is ready for input in 0.21 of the 3 s budget; 237,202 edges (every
+# context), 85,235 references kept as evidence before the 6 MB budget ran out. At 200,000 scripts
+# (RUNS=1 in the browser) it still opens and searches, in 11 s: 9,989,495 edges in every context take
+# 208 MB of the page (the corpus's generic names, Id, Name, Status, are named by nearly every script);
+# peak memory of html 3.2 GB against 7.7 GB for edges (which aligns its text in memory).
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
