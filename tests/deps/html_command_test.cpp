@@ -86,7 +86,7 @@ TEST(DepsHtml, ContextsChooseWhatCountsFirstAndFailOnFindsAsElsewhere) {
 TEST(DepsHtml, TakesNoOtherFormat) {
   const e2e::RunResult result = e2e::runTool({"html", "--format", "text"});
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "sqlxdeps: usage failure: --format: text not in {html}\n");
+  EXPECT_EQ(result.err, e2e::streamLines({"sqlxdeps: usage failure: --format: text not in {html}"}));
   EXPECT_EQ(result.out, "");
 }
 
