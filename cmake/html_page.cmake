@@ -75,9 +75,3 @@ add_custom_command(
   COMMENT "Embedding the HTML page of sqlxdeps"
   VERBATIM)
 target_sources(sqlxdeps_core PRIVATE ${SQLXDEPS_PAGE_SOURCE})
-
-# The browser tests' pages, until sqlxdeps writes them itself: a test-only program over hand-made graphs.
-if(SQLXREF_TESTS AND NOT CMAKE_CROSSCOMPILING)
-  add_executable(html_fixture_page tests/browser/make_fixture_page.cpp)
-  target_link_libraries(html_fixture_page PRIVATE sqlxdeps_core)
-endif()

@@ -3,8 +3,9 @@
 //
 //   node tests/browser/page_test.mjs BUILD_DIR
 //
-// CHROMIUM names the browser (default: chromium on PATH). The pages, screenshots included, are written to
-// BUILD_DIR/browser-test/.
+// The pages are BUILD_DIR/sqlxdeps's own: the example tree's, and a tree of hostile names built here; what
+// they show is checked against sqlxdeps' other commands on the same tree. CHROMIUM names the browser
+// (default: chromium on PATH). The pages, screenshots included, are written to BUILD_DIR/browser-test/.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -16,20 +17,47 @@ import { launch } from './browser.mjs';
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const buildDir = path.resolve(process.argv[2] ?? path.join(sourceDir, 'build/release'));
 const outDir = path.join(buildDir, 'browser-test');
-const fixture = path.join(buildDir, 'html_fixture_page');
-const examples = path.join(sourceDir, 'examples');
+const sqlxdepsExe = path.join(buildDir, 'sqlxdeps');
+const hostileRoot = path.join(outDir, "hostile <script>alert('title')<");
 
-// How each page is made. Once sqlxdeps writes pages, the example becomes
-//   example: (out) => [path.join(buildDir, 'sqlxdeps'), 'html', '-d', examples, '-o', out],
+// sqlxdeps run from the source directory, so that files read as the README shows them (examples\...).
+function sqlxdeps(...args) {
+  return execFileSync(sqlxdepsExe, args, { cwd: sourceDir, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+}
+const jsonl = (text) => text.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
+
+// A tree whose names, paths and lines try to run script. Names come from file names, so the file system
+// has to take <, >, quotes and & in them (every POSIX one does).
+function writeHostileTree(root) {
+  fs.rmSync(root, { recursive: true, force: true });
+  const write = (file, text) => {
+    fs.mkdirSync(path.dirname(path.join(root, file)), { recursive: true });
+    fs.writeFileSync(path.join(root, file), text);
+  };
+  const img = '<img src=x onerror=alert(1)>';
+  write('filelist.txt', 'Evil\n');
+  write('Evil/filelist.txt', [`Tables\\dbo.${img}.Table.sql`, 'Procedures\\dbo.Run.StoredProcedure.sql',
+                              'Views\\dbo.Quote"\'&amp;.View.sql', 'Functions\\dbo.<!--.UserDefinedFunction.sql', ''].join('\r\n'));
+  write(`Evil/Tables/dbo.${img}.Table.sql`, `CREATE TABLE [${img}] (Id int);\nGO\nEXEC dbo.Run;\n`);
+  write('Evil/Procedures/dbo.Run.StoredProcedure.sql',
+        'CREATE PROCEDURE dbo.Run AS\n-- </script><script>alert(1)</script>\n' +
+        `SELECT * FROM [${img}] -- </script><script>alert(1)</script>\n` +
+        `EXEC('</script><script>alert(3)</script> SELECT 1 FROM [${img}]');\n`);
+  write('Evil/Views/dbo.Quote"\'&amp;.View.sql',
+        Buffer.concat([Buffer.from(`CREATE VIEW [Quote"'&amp;] AS SELECT 1 AS x\nFROM [<!--] -- ${img} \u2028 `),
+                       Buffer.from([0xf0, 0x28, 0x8c, 0x28]), Buffer.from('\n')]));
+  write('Evil/Functions/dbo.<!--.UserDefinedFunction.sql', 'CREATE FUNCTION [<!--]() RETURNS int AS BEGIN RETURN 1 END\n');
+}
+
+// How each page is made: by sqlxdeps itself, as a user makes it.
 const pageCommands = {
-  example: (out) => [fixture, 'example', examples, out],
-  hostile: (out) => [fixture, 'hostile', out],
+  example: (out) => ['html', '-d', 'examples', '-o', out],
+  hostile: (out) => ['html', '-d', hostileRoot, '-o', out],
 };
 
 function makePage(kind) {
   const out = path.join(outDir, kind + '.html');
-  const [program, ...args] = pageCommands[kind](out);
-  execFileSync(program, args, { stdio: 'inherit' });
+  execFileSync(sqlxdepsExe, pageCommands[kind](out), { cwd: sourceDir, stdio: ['ignore', 'inherit', 'pipe'] });
   return out;
 }
 
@@ -40,31 +68,11 @@ function pageData(file) {
   return JSON.parse(match[1]);
 }
 
-// What the page must show, worked out from the data: edges of code and dynamic SQL, the default contexts.
-function graphOf(data) {
-  const edges = [];
-  for (let i = 0; i < data.edges.length; i += 6) {
-    edges.push({ index: i / 6, from: data.edges[i], to: data.edges[i + 1], counts: data.edges.slice(i + 2, i + 6) });
-  }
-  const counted = edges.filter((e) => e.counts[0] + e.counts[1] > 0);
-  const keyOf = (o) => data.objects[o][3];
-  const indexOf = (key) => data.objects.findIndex((o) => o[3] === key);
-  const impact = (object) => {
-    const seen = new Set([object]);
-    const queue = [object];
-    while (queue.length > 0) {
-      const at = queue.shift();
-      for (const e of counted) if (e.to === at && !seen.has(e.from)) { seen.add(e.from); queue.push(e.from); }
-    }
-    return seen.size - 1;
-  };
-  return { edges: counted, keyOf, indexOf, impact };
-}
-
 const state = {};
 
 before(async () => {
   fs.mkdirSync(outDir, { recursive: true });
+  writeHostileTree(hostileRoot);
   state.example = makePage('example');
   state.hostile = makePage('hostile');
   state.browser = await launch();
@@ -97,41 +105,46 @@ async function selectionShown(page, key) {
                              document.querySelector('#selected-key')?.textContent === k, key);
 }
 
-test('search, select, dependents and evidence as in the data, a node click, back and forward', async () => {
+test('search, select, dependents and evidence as impact and refs give them, a node click, back and forward', async () => {
   const data = pageData(state.example);
-  const graph = graphOf(data);
   const page = await open(state.example);
+  const key = 'Sales~Table~Customer';
 
   await page.fill('#search', 'CUSTOMER');
-  await page.waitForFunction(() => document.querySelector('#result-count').textContent.startsWith('2 objects'));
-  assert.deepEqual(await page.$$eval('#list .row:not([hidden])', (rows) => rows.map((row) => row.dataset.key)),
-                   ['Sales~Table~Customer', 'Sales~View~CustomerOrders']);
-  await page.click('#list .row[data-key="Sales~Table~Customer"]');
-  await selectionShown(page, 'Sales~Table~Customer');
-  assert.equal(await selectedKey(page), 'Sales~Table~Customer');
+  const named = data.objects.filter((o) => o[2].toLowerCase().includes('customer')).map((o) => o[3]);
+  await page.waitForFunction((n) => document.querySelector('#result-count').textContent.startsWith(n + ' objects'),
+                             named.length);
+  const listed = await page.$$eval('#list .row:not([hidden])', (rows) => rows.map((row) => row.dataset.key));
+  assert.equal(listed[0], key);
+  assert.deepEqual(listed.slice().sort(), named.slice().sort());
+  await page.click(`#list .row[data-key="${key}"]`);
+  await selectionShown(page, key);
+  assert.equal(await selectedKey(page), key);
   assert.equal(await page.textContent('#selected-file'), 'examples\\Sales\\Tables\\dbo.Customer.Table.sql');
 
-  const customer = graph.indexOf('Sales~Table~Customer');
-  const dependents = graph.edges.filter((e) => e.to === customer);
+  // Dependents: distance 1 of impact; the impact count: all of impact's records.
+  const impact = jsonl(sqlxdeps('impact', key, '-d', 'examples', '--format', 'jsonl'));
+  const direct = impact.filter((record) => record.distance === 1).map((record) => record.key);
+  assert.ok(direct.length >= 2);
   assert.deepEqual((await page.$$eval('.dependents li.relation', (items) => items.map((item) => item.dataset.key))).sort(),
-                   dependents.map((e) => graph.keyOf(e.from)).sort());
-  assert.ok(dependents.length >= 2);
-  for (const e of dependents) {
-    const shown = await page.$$eval(`.dependents li.relation[data-key="${graph.keyOf(e.from)}"] li.reference`,
-        (items) => items.map((item) => ({ line: Number(item.dataset.line), text: item.querySelector('pre').textContent,
+                   direct.slice().sort());
+  assert.match(await page.textContent('#impact'), new RegExp(`^${impact.length} objects depend`));
+
+  // Evidence: each dependent's first references to it in refs, in every context, in file order.
+  const refs = jsonl(sqlxdeps('refs', '-d', 'examples', '--format', 'jsonl'));
+  const perEdge = data.limits.referencesPerEdge;
+  for (const from of direct) {
+    const shown = await page.$$eval(`.dependents li.relation[data-key="${from}"] li.reference`,
+        (items) => items.map((item) => ({ where: item.querySelector('.where').textContent,
                                           marked: item.querySelector('mark').textContent })));
-    const kept = data.evidence[e.index];
-    const expected = [];
-    for (let i = 0; i < kept.length; i += 6) {
-      expected.push({ line: kept[i], text: kept[i + 3], marked: Array.from(kept[i + 3]).slice(kept[i + 4], kept[i + 4] + kept[i + 5]).join('') });
-    }
+    const expected = refs.filter((r) => r.from === from && !r.self && r.to.includes(key)).slice(0, perEdge)
+        .map((r) => ({ where: `line ${r.line}, column ${r.column} \u00b7 ${r.context}`, marked: r.text }));
+    assert.ok(expected.length > 0);
     assert.deepEqual(shown, expected);
-    for (const reference of shown) assert.equal(reference.marked.toLowerCase(), 'customer');
   }
-  const dependencies = graph.edges.filter((e) => e.from === customer).map((e) => graph.keyOf(e.to));
-  assert.deepEqual(await page.$$eval('.dependencies li.relation', (items) => items.map((item) => item.dataset.key)),
-                   dependencies);
-  assert.match(await page.textContent('#impact'), new RegExp(`^${graph.impact(customer)} objects depend`));
+  const dependencies = jsonl(sqlxdeps('needs', key, '-d', 'examples', '--format', 'jsonl', '--depth', '1'));
+  assert.deepEqual((await page.$$eval('.dependencies li.relation', (items) => items.map((item) => item.dataset.key))).sort(),
+                   dependencies.map((record) => record.key).sort());
 
   await page.screenshot({ path: path.join(outDir, 'example-selected.png'), fullPage: true });
 
@@ -187,8 +200,10 @@ test('filters by database and type, and contexts that change what counts', async
   assert.ok(!(await dependents()).includes('Sales~Table~Orders'));
   await page.check('#contexts input[data-context="comment"]');
   assert.ok((await dependents()).includes('Sales~Table~Orders'));
+  const comment = jsonl(sqlxdeps('refs', '-d', 'examples', '--format', 'jsonl', '--context', 'comment'))
+      .find((r) => r.from === 'Sales~Table~Orders' && r.to.includes('Hr~Table~Employees'));
   assert.equal(await page.textContent('.dependents li.relation[data-key="Sales~Table~Orders"] li.reference .where'),
-               'line 11, column 45 \u00b7 comment');
+               `line ${comment.line}, column ${comment.column} \u00b7 comment`);
   await page.uncheck('#contexts input[data-context="comment"]');
   assert.ok(!(await dependents()).includes('Sales~Table~Orders'));
   await page.close();
@@ -197,7 +212,8 @@ test('filters by database and type, and contexts that change what counts', async
 test('arrow keys move through the list and Enter selects', async () => {
   const page = await open(state.example);
   await page.fill('#search', 'order');
-  await page.waitForFunction(() => !document.querySelector('#result-count').textContent.startsWith('13'));
+  await page.waitForFunction((all) => !document.querySelector('#result-count').textContent.startsWith(all + ' '),
+                             pageData(state.example).objects.length);
   await page.press('#search', 'ArrowDown');
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowDown');
@@ -211,21 +227,26 @@ test('arrow keys move through the list and Enter selects', async () => {
   await page.close();
 });
 
-test('the cycles and unused views list what the data holds', async () => {
-  const data = pageData(state.example);
+test('the cycles and unused views list what the cycles and unused commands give', async () => {
   const page = await open(state.example);
   await page.click('#views button[data-view="unused"]');
-  const unused = [];
-  for (let i = 0; i < data.unused.length; i += 2) unused.push(data.objects[data.unused[i]][3]);
+  const unused = jsonl(sqlxdeps('unused', '-d', 'examples', '--format', 'jsonl'));
   assert.ok(unused.length > 0);
-  assert.deepEqual(await page.$$eval('#unused-view .tier[data-tier="unreferenced"] .link', (links) => links.map((l) => l.dataset.key)),
-                   unused);
+  for (const tier of new Set(unused.map((record) => record.tier))) {
+    assert.deepEqual(await page.$$eval(`#unused-view .tier[data-tier="${tier}"] .link`, (links) => links.map((l) => l.dataset.key)),
+                     unused.filter((record) => record.tier === tier).map((record) => record.key));
+  }
   await page.click('#views button[data-view="cycles"]');
-  assert.match(await page.textContent('#cycles-view'), /No cycles\./);
+  const cycles = jsonl(sqlxdeps('cycles', '-d', 'examples', '--format', 'jsonl'));
+  assert.ok(cycles.length > 0);
+  assert.deepEqual(await page.$$eval('#cycles-view .cycle', (boxes) => boxes.map((box) => ({
+    objects: Array.from(box.querySelectorAll('.members .link'), (link) => link.dataset.key),
+    edges: Array.from(box.querySelectorAll('.cycle-edges li'), (item) => item.textContent.replace(' \u2192 ', ' -> ')),
+  }))), cycles.map((cycle) => ({ objects: cycle.objects, edges: cycle.edges })));
   await page.click('#views button[data-view="unused"]');
-  await page.click(`#unused-view .link[data-key="${unused[0]}"]`);
+  await page.click(`#unused-view .link[data-key="${unused[0].key}"]`);
   await page.waitForFunction(() => !document.querySelector('#detail').hidden);
-  assert.equal(await selectedKey(page), unused[0]);
+  assert.equal(await selectedKey(page), unused[0].key);
   await page.close();
 });
 
@@ -250,35 +271,44 @@ test('dark and light schemes, and a print layout without the list', async () => 
 
 test('hostile names, paths and lines show as text and run nothing', async () => {
   const data = pageData(state.hostile);
+  const img = '<img src=x onerror=alert(1)>';
   const page = await state.browser.context.newPage();
   const dialogs = [];
   page.on('dialog', async (dialog) => { dialogs.push(dialog.message()); await dialog.dismiss(); });
   await page.goto(pathToFileURL(state.hostile).href);
   await page.waitForSelector('html[data-ready="true"]');
-  assert.equal(data.objects[0][2], '<img src=x onerror=alert(1)>');
+  assert.deepEqual(data.objects.map((o) => o[2]), [img, 'Run', 'Quote"\'&amp;', '<!--']);
 
   const keys = await page.$$eval('#list .row:not([hidden])', (rows) => rows.map((row) => row.dataset.key));
   assert.deepEqual(keys, data.objects.map((o) => o[3]));
-  assert.equal(await page.textContent(`#list .row[data-object="0"] .name`), '<img src=x onerror=alert(1)>');
+  assert.equal(await page.textContent('#list .row[data-object="0"] .name'), img);
   for (let object = 0; object < data.objects.length; object++) {
     await page.click(`#list .row[data-object="${object}"]`);
     await page.waitForFunction((key) => document.querySelector('#selected-key')?.textContent === key, data.objects[object][3]);
   }
   await page.click('#list .row[data-object="0"]');
-  await page.waitForFunction(() => document.querySelector('#selected-key')?.textContent.startsWith('Evil~Table~<img'));
+  await page.waitForFunction((key) => document.querySelector('#selected-key')?.textContent === key, data.objects[0][3]);
+  assert.equal(await page.textContent('#selected-file'), `${hostileRoot.replaceAll('/', '\\')}\\Evil\\Tables\\dbo.${img}.Table.sql`);
+  // Run's code and dynamic SQL name the table in brackets.
   assert.deepEqual(await page.$$eval('.dependents mark', (marks) => marks.map((mark) => mark.textContent)),
-                   [data.objects[0][2], data.objects[0][2]]);
+                   [`[${img}]`, `[${img}]`]);
   const lines = await page.$$eval('pre.line', (pres) => pres.map((pre) => pre.textContent));
   assert.ok(lines.some((line) => line.includes('-- </script><script>alert(1)</script>')), lines.join('\n'));
+  assert.ok(lines.some((line) => line.includes("EXEC('</script><script>alert(3)</script>")), lines.join('\n'));
+  // A line separator and bytes that are no UTF-8 on the view's line naming <!--.
+  await page.click('#list .row[data-object="3"]');
+  await page.waitForFunction((key) => document.querySelector('#selected-key')?.textContent === key, data.objects[3][3]);
+  assert.deepEqual(await page.$$eval('.dependents pre.line', (pres) => pres.map((pre) => pre.textContent)),
+                   [`FROM [<!--] -- ${img} \u2028 \ufffd(\ufffd(`]);
   await page.click('#views button[data-view="cycles"]');
-  assert.match(await page.textContent('#cycles-view'), /<img src=x onerror=alert\(1\)>.*Run<\/script>/s);
+  assert.match(await page.textContent('#cycles-view'), /<img src=x onerror=alert\(1\)>.*Evil~StoredProcedure~Run/s);
   await page.click('#views button[data-view="unused"]');
   await page.waitForTimeout(200);
 
   assert.deepEqual(dialogs, []);
   assert.equal(await page.$$eval('img, iframe, object, embed', (found) => found.length), 0);
   assert.equal(await page.$$eval('script', (scripts) => scripts.length), 2);
-  assert.equal(await page.title(), "sqlxdeps: </title><script>alert('title')</script>");
+  assert.equal(await page.title(), 'sqlxdeps: ' + hostileRoot);
   await page.close();
 });
 

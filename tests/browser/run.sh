@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The HTML page's browser tests: Debian's chromium (CHROMIUM, or chromium on PATH) driven by playwright-core.
 #
-#   tests/browser/run.sh [BUILD_DIR]      default build/release, which must hold html_fixture_page
+#   tests/browser/run.sh [BUILD_DIR]      default build/release, which must hold sqlxdeps
 #
 # Installs playwright-core from the lock file when node_modules is missing; it downloads no browser.
 set -euo pipefail

@@ -42,13 +42,13 @@ TEST(DepsCommandLine, FaultsOfUseEndWithStatusTwoAndOneLine) {
   const Case cases[] = {
       {{},
        "sqlxdeps: usage failure: a command is required: objects, refs, edges, impact, needs, order, cycles, "
-       "check-order, unused, diff\n"},
+       "check-order, unused, html, diff\n"},
       {{"edgse"},
        "sqlxdeps: usage failure: unknown command 'edgse'; the commands are objects, refs, edges, "
-       "impact, needs, order, cycles, check-order, unused, diff\n"},
+       "impact, needs, order, cycles, check-order, unused, html, diff\n"},
       {{"--root=x", "edges"},
        "sqlxdeps: usage failure: the command comes first (sqlxdeps COMMAND [OPTIONS]): "
-       "objects, refs, edges, impact, needs, order, cycles, check-order, unused, diff\n"},
+       "objects, refs, edges, impact, needs, order, cycles, check-order, unused, html, diff\n"},
       {{"edges", "--jobs", "0"},
        "sqlxdeps: usage failure: --jobs: '0' is not a whole number from 1 to 999999999\n"},
       {{"objects", "--format=dot"}, "sqlxdeps: usage failure: --format: dot not in {text,jsonl,json,csv}\n"},

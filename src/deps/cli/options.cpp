@@ -55,6 +55,7 @@ const std::vector<CommandInfo>& commands() {
        "unused",
        "objects that no other script refers to",
        {"text", "jsonl", "json", "csv", "sarif"}},
+      {Command::html, "html", "the dependency graph as one self-contained page to open and click", {"html"}},
       {Command::diff,
        "diff",
        "what a change does to the graph: objects, edges, impact, dangling references, new cycles",
@@ -124,7 +125,9 @@ void addCommonOptions(CLI::App& app, Options& options, const CommandInfo& info) 
       "-l,--list", options.list,
       "the name of the list file in the root and in every listed directory (default filelist.txt)");
   std::vector<std::string> formats(info.formats.begin(), info.formats.end());
-  app.add_option("--format", options.format, "the output format: " + joined(info.formats) + " (default text)")
+  app.add_option("--format", options.format,
+                 "the output format: " + joined(info.formats) + " (default " +
+                     std::string(info.formats.front()) + ")")
       ->check(CLI::IsMember(formats));
   app.add_option("-o,--output", options.output, "write the data to this file instead of standard output");
   app.add_option("-j,--jobs", options.jobs, "threads to use (default: every core)")

@@ -10,7 +10,7 @@
 
 namespace deps {
 
-enum class Command { objects, refs, edges, impact, needs, order, cycles, checkOrder, unused, diff };
+enum class Command { objects, refs, edges, impact, needs, order, cycles, checkOrder, unused, html, diff };
 
 // The command's name as the user writes it.
 std::string_view commandName(Command command);

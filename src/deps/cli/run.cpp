@@ -3,8 +3,8 @@
 #include "deps/cli/options.h"
 #include "deps/commands/commands.h"
 #include "failure.h"
-#include "version.h"
 #include "platform/data_output.h"
+#include "version.h"
 
 namespace deps {
 namespace {

@@ -52,7 +52,7 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
           if (reference.resolution == Resolution::ambiguous) ++analysis.ambiguous;
           if (reference.resolution == Resolution::external) ++analysis.external;
         }
-        if (visit) visit(analysis, references);
+        if (visit) visit(analysis, references, scanned.text);
         selected.add(references);
         every.add(references);
       },

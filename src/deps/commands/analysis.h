@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -41,10 +42,10 @@ struct Analysis {
   std::size_t external = 0;
 };
 
-// Called with each script's references in output order, before they are summed; the analysis has its
-// catalogue and objects by then.
-using ReferenceVisitor =
-    std::function<void(const Analysis& analysis, const std::vector<Reference>& references)>;
+// Called with each script's references in output order, and the script's text, before they are summed;
+// the analysis has its catalogue and objects by then.
+using ReferenceVisitor = std::function<void(const Analysis& analysis,
+                                            const std::vector<Reference>& references, std::string_view text)>;
 
 // Reads the lists under root into the catalogue and objects (a root whose list does not exist is a
 // FileError), writing each warning to diagnostics.

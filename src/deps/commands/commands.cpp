@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "deps/commands/analysis.h"
 #include "deps/commands/diff_command.h"
+#include "deps/commands/html_command.h"
 #include "deps/graph/graph.h"
 #include "deps/output/graph_writers.h"
 #include "deps/output/sarif_writer.h"
@@ -455,6 +456,7 @@ ContextSet selectedContexts(const Options& options) {
 
 int runCommand(const Options& options, Sink& out) {
   if (options.command == Command::diff) return runDiff(options, out);
+  if (options.command == Command::html) return runHtml(options, out);
   const ContextSet contexts = selectedContexts(options);
   Diagnostics diagnostics;
   Output output(options, out);
@@ -467,14 +469,15 @@ int runCommand(const Options& options, Sink& out) {
     writer->begin({"refs"});
     writer->section("refs");
   }
-  tree.analysis = analyseTree(options.root, options.list, contexts, options.jobs, diagnostics,
-                              [&](const Analysis& analysis, const std::vector<Reference>& references) {
-                                if (!streaming) return;
-                                for (const Reference& reference : references) {
-                                  if (contexts.contains(reference.context))
-                                    writer->record(referenceRecord(analysis, reference));
-                                }
-                              });
+  tree.analysis =
+      analyseTree(options.root, options.list, contexts, options.jobs, diagnostics,
+                  [&](const Analysis& analysis, const std::vector<Reference>& references, std::string_view) {
+                    if (!streaming) return;
+                    for (const Reference& reference : references) {
+                      if (contexts.contains(reference.context))
+                        writer->record(referenceRecord(analysis, reference));
+                    }
+                  });
   tree.graph = graphOf(tree.analysis, tree.analysis.edges);
 
   bool found = false;
@@ -510,8 +513,9 @@ int runCommand(const Options& options, Sink& out) {
     case Command::unused:
       found = runUnused(tree, options, diagnostics, output);
       break;
-    case Command::diff:  // run above
-      break;
+    case Command::diff:
+    case Command::html:
+      break;  // run above, on analyses of their own
   }
   const std::string_view own = ownFinding(options.command);
   bool fails = !own.empty() && found && failsOn(options, own);

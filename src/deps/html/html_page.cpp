@@ -82,18 +82,26 @@ void appendEdges(std::string& out, const std::vector<PageEdge>& edges) {
   out += ']';
 }
 
+// The characters of a line of `characters` that the page shows: lineChars of them around the mention.
+struct LineWindow {
+  std::size_t start = 0;
+  std::size_t length = 0;
+};
+
+LineWindow windowOf(std::size_t characters, std::size_t mentionStart, std::size_t mentionLength,
+                    std::size_t lineChars) {
+  if (characters <= lineChars) return {0, characters};
+  const std::size_t centre = mentionStart + std::min(mentionLength, lineChars) / 2;
+  return {std::min(centre - std::min(centre, lineChars / 2), characters - lineChars), lineChars};
+}
+
 // One reference as six fields, its line cut to a window of lineChars characters around the mention.
 std::string evidenceRecord(const PageReference& reference, std::size_t lineChars) {
   static constexpr std::string_view ellipsis = "\u2026";
   const std::size_t characters = countCharacters(reference.lineText);
   const std::size_t mentionStart = std::min(reference.mentionStart, characters);
-  std::size_t windowStart = 0;
-  std::size_t windowLength = characters;
-  if (characters > lineChars) {
-    const std::size_t centre = mentionStart + std::min(reference.mentionLength, lineChars) / 2;
-    windowStart = std::min(centre - std::min(centre, lineChars / 2), characters - lineChars);
-    windowLength = lineChars;
-  }
+  const auto [windowStart, windowLength] =
+      windowOf(characters, mentionStart, reference.mentionLength, lineChars);
   const std::size_t windowEnd = windowStart + windowLength;
   std::string text;
   if (windowStart > 0) text += ellipsis;
@@ -182,6 +190,15 @@ void appendUnused(std::string& out, const std::vector<PageUnused>& unused) {
   out += ']';
 }
 
+void appendChosen(std::string& out, const std::vector<PageContext>& chosen) {
+  out += "\"chosen\":[";
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    if (i > 0) out += ',';
+    appendNumber(out, static_cast<std::size_t>(chosen[i]));
+  }
+  out += ']';
+}
+
 void appendLimits(std::string& out, const PageLimits& limits, bool budgetReached) {
   out += "\"limits\":{\"referencesPerEdge\":";
   appendNumber(out, limits.referencesPerEdge);
@@ -195,6 +212,23 @@ void appendLimits(std::string& out, const PageLimits& limits, bool budgetReached
 }
 
 }  // namespace
+
+PageReference pageReference(std::string_view line, std::size_t lineNumber, std::size_t column,
+                            PageContext context, std::size_t mentionLength, std::size_t lineChars) {
+  const std::size_t characters = countCharacters(line);
+  const std::size_t mentionStart = std::min(column - std::min<std::size_t>(column, 1), characters);
+  mentionLength = std::min(mentionLength, characters - mentionStart);
+  const LineWindow window = windowOf(characters, mentionStart, mentionLength, lineChars);
+  // One character more on each cut side: the page, cutting again, finds the same window and marks the cut.
+  const std::size_t keptStart = window.start - std::min<std::size_t>(window.start, 1);
+  const std::size_t keptEnd = std::min(window.start + window.length + 1, characters);
+  return {lineNumber,
+          column,
+          context,
+          std::string(characterSlice(line, keptStart, keptEnd - keptStart)),
+          mentionStart - keptStart,
+          mentionLength};
+}
 
 std::string htmlPage(const PageData& data) {
   std::string out(pageTemplateHead());
@@ -211,6 +245,8 @@ std::string htmlPage(const PageData& data) {
   appendCycles(out, data.cycles);
   out += ',';
   appendUnused(out, data.unused);
+  out += ',';
+  appendChosen(out, data.chosen);
   out += ',';
   appendLimits(out, data.limits, budgetReached);
   out += '}';

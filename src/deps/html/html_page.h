@@ -13,6 +13,7 @@
 //    "evidence": [[line, column, context, "line text", start, length, ...], ...],   one array per edge
 //    "cycles": [[[object, ...], [from, to, ...]], ...],   the objects of a group and its edges inside
 //    "unused": [object, tier, ...],   two numbers per unused object, flat
+//    "chosen": [context, ...],   the contexts whose edges count when the page opens
 //    "limits": {"referencesPerEdge": N, "lineChars": N, "evidenceBytes": N, "budgetReached": false}}
 //
 // Objects, edges and references are numbered by their index in these arrays. Columns and the mention's
@@ -24,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace deps {
@@ -32,7 +34,7 @@ namespace deps {
 enum class PageContext : std::uint8_t { code, dynamic, string, comment };
 
 // Why an object counts as unused: no mention at all, or mentions only in comments, strings or dynamic SQL.
-enum class UnusedTier : std::uint8_t { unreferenced, commentOnly, stringOnly, dynamicOnly };
+enum class PageTier : std::uint8_t { unreferenced, commentOnly, stringOnly, dynamicOnly };
 
 struct PageObject {
   std::string database;
@@ -74,7 +76,7 @@ struct PageCycle {
 
 struct PageUnused {
   std::size_t object = 0;
-  UnusedTier tier = UnusedTier::unreferenced;
+  PageTier tier = PageTier::unreferenced;
 };
 
 // How much evidence the page carries: the first references of each edge, each line cut to a window around
@@ -92,8 +94,16 @@ struct PageData {
   std::vector<PageEdge> edges;
   std::vector<PageCycle> cycles;
   std::vector<PageUnused> unused;
+  std::vector<PageContext> chosen = {PageContext::code,
+                                     PageContext::dynamic};  // the contexts ticked at first
   PageLimits limits;
 };
+
+// The reference at the 1-based column of line (its text without the line end), its line cut to what the
+// page shows of it: the window of lineChars characters around the mention and one character beyond each
+// cut end, so that the page still marks the cut. Keeps evidence small while scripts stream in.
+PageReference pageReference(std::string_view line, std::size_t lineNumber, std::size_t column,
+                            PageContext context, std::size_t mentionLength, std::size_t lineChars);
 
 // The whole HTML file for data, whose object indexes must all be below objects.size(). Raises nothing;
 // malformed UTF-8 in any text becomes U+FFFD.

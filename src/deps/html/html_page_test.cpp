@@ -192,7 +192,7 @@ PageData hostileData() {
       referenceAt("x </script><script>alert(1)</script> <img src=x onerror=alert(1)>", 37, 28)};
   data.edges = {edge};
   data.cycles = {{.objects = {0, 1}, .edges = {{0, 1}, {1, 0}}}};
-  data.unused = {{1, UnusedTier::commentOnly}};
+  data.unused = {{1, PageTier::commentOnly}};
   return data;
 }
 
@@ -284,6 +284,15 @@ TEST(HtmlPage, LongLinesAreCutToAWindowAroundTheMention) {
     EXPECT_EQ(json["evidence"][0][3].text(), c.text) << c.lineChars << " " << c.start;
     EXPECT_EQ(json["evidence"][0][4].number(), c.keptStart) << c.lineChars << " " << c.start;
     EXPECT_EQ(json["evidence"][0][5].number(), c.keptLength) << c.lineChars << " " << c.start;
+
+    // The line as kept while scripts stream in shows exactly as the whole line does.
+    const PageReference kept = pageReference(line, 7, c.start + 1, PageContext::code, c.length, c.lineChars);
+    EXPECT_LE(countCharacters(kept.lineText), c.lineChars + 2);
+    data.edges[0].references = {kept};
+    const Json keptJson = pageJson(data);
+    for (std::size_t field = 3; field < 6; ++field)
+      EXPECT_EQ(keptJson["evidence"][0][field].value, json["evidence"][0][field].value)
+          << c.lineChars << " " << c.start << " field " << field;
   }
 }
 

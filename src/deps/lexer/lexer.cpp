@@ -249,7 +249,7 @@ std::optional<Token> Lexer::next() {
       }
       c = !text::isWordCharacter(step.codePoint) ? CharClass::other
           : text::isDecimalDigit(step.codePoint) ? CharClass::digit
-                                                     : CharClass::letter;
+                                                 : CharClass::letter;
     }
     if (mode_ == LexMode::words) {
       switch (c) {

@@ -30,6 +30,7 @@ struct ScannedScript {
   ScriptReferences found;
   std::vector<std::string> warnings;
   bool read = true;  // false when the file could not be read (a warning says why)
+  std::string text;  // the script's text as loaded, for whoever shows its lines
 };
 
 // Loads and searches scripts[i] against index on up to jobs threads (0: every core the process may

@@ -15,6 +15,7 @@
  *                 (start and length in Unicode characters of lineText, which is cut around the mention)
  *   cycles        [[[object, ...], [from, to, ...]], ...]
  *   unused        [object, tier, ...]
+ *   chosen        [context, ...]                   the contexts ticked when the page opens
  *   limits        {referencesPerEdge, lineChars, evidenceBytes, budgetReached}
  *
  * Every text from the data reaches the document through textContent or createTextNode, never as markup.
@@ -67,7 +68,8 @@
   }
 
   // ---- State ----
-  var chosen = [true, true, false, false];  // contexts that make an edge count, as the commands' default
+  // Contexts that make an edge count, as the page was written for (--context); code and dynamic SQL before.
+  var chosen = CONTEXTS.map(function (name, c) { return data.chosen ? data.chosen.indexOf(c) >= 0 : c < 2; });
   var refsIn = new Uint32Array(count);
   var refsOut = new Uint32Array(count);
   var results = new Uint32Array(0);
