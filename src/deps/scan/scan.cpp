@@ -1,11 +1,10 @@
 #include "deps/scan/scan.h"
 
-
 #include "failure.h"
 #include "platform/files.h"
+#include "text/utf16.h"
 #include "work/ordered_batch.h"
 #include "work/pool.h"
-#include "text/utf16.h"
 
 namespace deps {
 namespace {
@@ -68,12 +67,15 @@ LoadedScript loadScriptTolerantly(std::string_view path) {
     return loaded;
   }
   std::string_view units = std::string_view(bytes).substr(2);
-  if (units.size() % 2 != 0) {
-    loaded.warnings.push_back(warningLine(std::string(path) +
-                                          ": UTF-16 text of an odd number of bytes; its last byte is left out"));
-    units.remove_suffix(1);
-  }
+  const bool odd = units.size() % 2 != 0;
+  if (odd) units.remove_suffix(1);
   loaded.text = text::utf16leToUtf8(units);
+  if (odd) {
+    // The place the left-out byte would have had: just after the decoded text.
+    const TextPosition end = Locator(loaded.text, 0, {}).positionOf(loaded.text.size());
+    loaded.warnings.push_back(
+        warningLine(place(path, end) + ": UTF-16 text of an odd number of bytes; its last byte is left out"));
+  }
   return loaded;
 }
 
@@ -83,11 +85,10 @@ void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIn
   std::unique_ptr<work::Pool> ownPool;
   if (jobs > 0) ownPool = std::make_unique<work::Pool>(jobs - 1);
   work::Pool& pool = ownPool ? *ownPool : work::sharedPool();
-  work::OrderedBatch<ScannedScript> batch(
-      pool, scripts.size(), pool.workers() * kScriptsPerThread,
-      [&](std::size_t script, std::size_t, ScannedScript& scanned) {
-        scanned = scan(*scripts[script], script, index);
-      });
+  work::OrderedBatch<ScannedScript> batch(pool, scripts.size(), pool.workers() * kScriptsPerThread,
+                                          [&](std::size_t script, std::size_t, ScannedScript& scanned) {
+                                            scanned = scan(*scripts[script], script, index);
+                                          });
   for (std::size_t script = 0; script < scripts.size(); ++script) take(script, batch.take());
 }
 
