@@ -12,8 +12,8 @@
 #include "deps/output/graph_writers.h"
 #include "deps/output/sarif_writer.h"
 #include "failure.h"
-#include "version.h"
 #include "platform/files.h"
+#include "version.h"
 
 namespace deps {
 namespace {
@@ -183,7 +183,8 @@ DrawnGraph drawing(const Tree& tree) {
     drawn.nodes.push_back({name->key(), name->database(), name->objectType(), name->objectName()});
   for (const Edge& edge : tree.analysis.edges) {
     if (edge.from == edge.to) continue;
-    drawn.edges.push_back({keyOf(tree, edge.from), keyOf(tree, edge.to), std::string(strongestContext(edge))});
+    drawn.edges.push_back(
+        {keyOf(tree, edge.from), keyOf(tree, edge.to), std::string(strongestContext(edge))});
   }
   return drawn;
 }
@@ -255,9 +256,12 @@ Finding cycleFinding(const Tree& tree, const Cycle& cycle) {
   const Edge* place = first.at({edge.from, edge.to});
   std::string members;
   for (NodeIndex node : cycle.nodes) members += (members.empty() ? "" : ", ") + keyOf(tree, node);
-  return {"cycle", FindingLevel::warning,
+  return {"cycle",
+          FindingLevel::warning,
           std::to_string(cycle.nodes.size()) + " objects refer to each other in a circle: " + members,
-          fileOf(tree, edge.from), place->firstLine, place->firstColumn};
+          fileOf(tree, edge.from),
+          place->firstLine,
+          place->firstColumn};
 }
 
 const std::vector<SarifRule>& rules() {
@@ -328,8 +332,9 @@ bool runCheckOrder(const Tree& tree, ContextSet contexts, Output& output) {
       const GraphEdge& edge = tree.graph.edges[finding.edge];
       const Edge* place = first.at({edge.from, edge.to});
       findings.push_back({"list-order", FindingLevel::warning,
-                          keyOf(tree, edge.from) + " (list position " + std::to_string(finding.fromPosition + 1) +
-                              ") refers to " + keyOf(tree, edge.to) + ", which the lists name later (position " +
+                          keyOf(tree, edge.from) + " (list position " +
+                              std::to_string(finding.fromPosition + 1) + ") refers to " +
+                              keyOf(tree, edge.to) + ", which the lists name later (position " +
                               std::to_string(finding.toPosition + 1) + ", " + fileOf(tree, edge.to) + ")",
                           fileOf(tree, edge.from), place->firstLine, place->firstColumn});
     }
@@ -379,6 +384,16 @@ constexpr std::string_view kUnseenCallers =
     "Only references inside this tree are seen: applications, jobs, reports and other repositories that "
     "call these objects are not. Check before dropping anything.\n";
 
+// Where each object's script first names the object (its CREATE, as a rule), for an annotation on an
+// object that nothing refers to; the script's start when it never does.
+std::vector<std::pair<std::size_t, std::size_t>> ownMentions(const Tree& tree) {
+  std::vector<std::pair<std::size_t, std::size_t>> places(tree.analysis.objects.size(), {1, 1});
+  for (const Edge& edge : tree.analysis.allEdges) {
+    if (edge.from == edge.to) places[edge.from] = {edge.firstLine, edge.firstColumn};
+  }
+  return places;
+}
+
 bool runUnused(const Tree& tree, const Options& options, Diagnostics& diagnostics, Output& output) {
   // Mentions in every context, whatever --context selects: the tiers tell them apart.
   const Graph everyMention = graphOf(tree.analysis, tree.analysis.allEdges);
@@ -386,11 +401,13 @@ bool runUnused(const Tree& tree, const Options& options, Diagnostics& diagnostic
   const std::vector<UnusedEntry> found = unused(everyMention, mentions, rootsOf(tree, options, diagnostics));
   if (output.sarif()) {
     std::vector<Finding> findings;
+    const auto places = ownMentions(tree);
     for (const UnusedEntry& entry : found) {
+      const auto [line, column] = places[entry.node];
       findings.push_back({"unused", FindingLevel::note,
                           keyOf(tree, entry.node) + " is referred to by no other script in the tree (" +
                               std::string(tierName(entry.tier)) + ")",
-                          fileOf(tree, entry.node), 0, 0});
+                          fileOf(tree, entry.node), line, column});
     }
     writeFindings(findings, output.sink());
     return !found.empty();
