@@ -293,7 +293,8 @@ TEST_F(WindowsFiles, PathsPastMaxPathReachTheirFiles) {
   EXPECT_TRUE(isDirectory(directory));
   EXPECT_TRUE(isDirectory(directory + "\\"));
   EXPECT_FALSE(pathExists(file + "\\below"));
-  const DirectoryIdentity identity = directoryIdentity(directory);
+  const std::optional<DirectoryIdentity> identity = directoryIdentity(directory);
+  ASSERT_TRUE(identity.has_value());
   EXPECT_EQ(directoryIdentity(slashed + "/sub/.."), identity);
   EXPECT_NE(directoryIdentity(directory + "\\sub"), identity);
   const std::string missing = directory + "\\missing.sql";
