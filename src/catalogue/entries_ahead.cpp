@@ -84,7 +84,7 @@ EntriesAhead::Taken EntriesAhead::take() {
   // Claimed slots stay where they are until taken, so the wait needs no lock.
   lock.unlock();
   Slot& front = slots.front();
-  front.done.wait(false, std::memory_order_acquire);
+  examined_.waitWhile(front.done, false);
   Taken taken{std::move(front.path), std::move(front.entry)};
   const std::exception_ptr failure = std::move(front.failure);
   lock.lock();
@@ -136,8 +136,8 @@ void EntriesAhead::work() {
         // Carried to the reading thread, which raises it where the reading reaches this line.
         slot->failure = std::current_exception();
       }
-      slot->done.store(true, std::memory_order_release);
-      slot->done.notify_one();
+      slot->done.store(true);
+      examined_.wakeAll();
     }
     lock.lock();
   }

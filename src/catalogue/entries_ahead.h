@@ -25,6 +25,7 @@
 
 #include "catalogue/name.h"
 #include "platform/file_system.h"
+#include "work/wakeup.h"
 
 namespace catalogue {
 
@@ -84,6 +85,9 @@ class EntriesAhead {
   std::vector<Window> windows_;
   mutable std::mutex mutex_;
   std::condition_variable claimableOrStopping_;
+  // The reading thread sleeps here for the slot it takes. Not std::atomic::wait, whose notify mingw-w64's
+  // GCC 12 can lose (the reading thread then sleeps for ever on a slot that is done).
+  work::Wakeup examined_;
   bool stopping_ = false;
   bool threadsStarted_ = false;
   std::vector<std::thread> threads_;
