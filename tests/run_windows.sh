@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests under Wine: the unit tests (sqlxref_tests.exe), in English and once
-# more with French system texts; the end-to-end suite, a native binary, against sqlxref.exe with
-# Windows line ends; and a generated tree through the native sqlxref beside that binary and sqlxref.exe,
+# more with French system texts; the end-to-end suites, native binaries, against sqlxref.exe and
+# sqlxdeps.exe (sqlxdeps_e2e, found beside sqlxref_e2e) with Windows line ends; and a generated tree through the native sqlxref beside that binary and sqlxref.exe,
 # whose outputs must agree but for the line ends. Exits 1 when any of them fails.
 #
 #   tests/run_windows.sh [WINDOWS_BUILD_DIR [NATIVE_E2E_BINARY]]
@@ -15,7 +15,8 @@ source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$source_dir/build/windows}" && pwd)
 e2e=${2:-$source_dir/build/release/sqlxref_e2e}
 
-for needed in "$build/sqlxref_tests.exe" "$build/sqlxref.exe" "$e2e"; do
+deps_e2e="$(dirname "$e2e")/sqlxdeps_e2e"
+for needed in "$build/sqlxref_tests.exe" "$build/sqlxref.exe" "$build/sqlxdeps.exe" "$e2e" "$deps_e2e"; do
   if [[ ! -f $needed ]]; then
     echo "run_windows.sh: $needed is missing; build it first" >&2
     exit 2
@@ -23,6 +24,7 @@ for needed in "$build/sqlxref_tests.exe" "$build/sqlxref.exe" "$e2e"; do
 done
 # Runs below start in other directories.
 e2e="$(cd "$(dirname "$e2e")" && pwd)/$(basename "$e2e")"
+deps_e2e="$(dirname "$e2e")/sqlxdeps_e2e"
 
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
@@ -62,6 +64,9 @@ fi
 
 echo "run_windows.sh: end-to-end tests against $build/sqlxref.exe"
 SQLXREF_EXE="$build/sqlxref.exe" SQLXREF_RUNNER=wine SQLXREF_LINE_END=crlf timeout 600 "$e2e" || status=1
+
+echo "run_windows.sh: end-to-end tests against $build/sqlxdeps.exe"
+SQLXDEPS_EXE="$build/sqlxdeps.exe" SQLXREF_RUNNER=wine SQLXREF_LINE_END=crlf timeout 600 "$deps_e2e" || status=1
 
 # A generated tree of a thousand scripts (UTF-16 and UTF-8 with and without a mark, non-ASCII names,
 # nested lists) through both builds: the Windows report is the native one, line for line, with CR LF.

@@ -42,23 +42,23 @@ TEST(DepsCommandLine, FaultsOfUseEndWithStatusTwoAndOneLine) {
   const Case cases[] = {
       {{},
        "sqlxdeps: usage failure: a command is required: objects, refs, edges, impact, needs, order, cycles, "
-       "check-order, unused, html, diff\n"},
+       "check-order, unused, html, diff"},
       {{"edgse"},
        "sqlxdeps: usage failure: unknown command 'edgse'; the commands are objects, refs, edges, "
-       "impact, needs, order, cycles, check-order, unused, html, diff\n"},
+       "impact, needs, order, cycles, check-order, unused, html, diff"},
       {{"--root=x", "edges"},
        "sqlxdeps: usage failure: the command comes first (sqlxdeps COMMAND [OPTIONS]): "
-       "objects, refs, edges, impact, needs, order, cycles, check-order, unused, html, diff\n"},
+       "objects, refs, edges, impact, needs, order, cycles, check-order, unused, html, diff"},
       {{"edges", "--jobs", "0"},
-       "sqlxdeps: usage failure: --jobs: '0' is not a whole number from 1 to 999999999\n"},
-      {{"objects", "--format=dot"}, "sqlxdeps: usage failure: --format: dot not in {text,jsonl,json,csv}\n"},
-      {{"impact"}, "sqlxdeps: usage failure: names is required\n"},
-      {{"edges", "--bogus"}, "sqlxdeps: usage failure: The following argument was not expected: --bogus\n"},
+       "sqlxdeps: usage failure: --jobs: '0' is not a whole number from 1 to 999999999"},
+      {{"objects", "--format=dot"}, "sqlxdeps: usage failure: --format: dot not in {text,jsonl,json,csv}"},
+      {{"impact"}, "sqlxdeps: usage failure: names is required"},
+      {{"edges", "--bogus"}, "sqlxdeps: usage failure: The following argument was not expected: --bogus"},
   };
   for (const Case& c : cases) {
     const e2e::RunResult result = e2e::runTool(c.arguments);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.err, e2e::streamLines({c.message}));
     EXPECT_EQ(result.out, "");
   }
 }

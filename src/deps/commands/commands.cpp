@@ -371,6 +371,16 @@ constexpr std::string_view kUnseenCallers =
     "Only references inside this tree are seen: applications, jobs, reports and other repositories that "
     "call these objects are not. Check before dropping anything.\n";
 
+// Where each object's script first names the object (its CREATE, as a rule), for an annotation on an
+// object that nothing refers to; the script's start when it never does.
+std::vector<std::pair<std::size_t, std::size_t>> ownMentions(const Tree& tree) {
+  std::vector<std::pair<std::size_t, std::size_t>> places(tree.analysis.objects.size(), {1, 1});
+  for (const Edge& edge : tree.analysis.allEdges) {
+    if (edge.from == edge.to) places[edge.from] = {edge.firstLine, edge.firstColumn};
+  }
+  return places;
+}
+
 bool runUnused(const Tree& tree, const Options& options, Diagnostics& diagnostics, Output& output) {
   // Mentions in every context, whatever --context selects: the tiers tell them apart.
   const Graph everyMention = graphOf(tree.analysis, tree.analysis.allEdges);
@@ -378,11 +388,13 @@ bool runUnused(const Tree& tree, const Options& options, Diagnostics& diagnostic
   const std::vector<UnusedEntry> found = unused(everyMention, mentions, rootsOf(tree, options, diagnostics));
   if (output.sarif()) {
     std::vector<Finding> findings;
+    const auto places = ownMentions(tree);
     for (const UnusedEntry& entry : found) {
+      const auto [line, column] = places[entry.node];
       findings.push_back({"unused", FindingLevel::note,
                           keyOf(tree, entry.node) + " is referred to by no other script in the tree (" +
                               std::string(tierName(entry.tier)) + ")",
-                          fileOf(tree, entry.node), 0, 0});
+                          fileOf(tree, entry.node), line, column});
     }
     writeFindings(findings, output.sink());
     return !found.empty();

@@ -243,5 +243,27 @@ TEST(ReferenceTally, SumsPairsInOrderOfTheirFirstReference) {
   EXPECT_EQ(tally.counts()[0].referencesIn, 2u);
 }
 
+// A script naming its own object by a name that also fits another (a role and a schema alike) depends
+// on nothing by it; a name that fits two others is an edge to each.
+TEST(ReferenceTally, SelfReferencesMakeNoEdgeToTheOtherTargets) {
+  Reference own;
+  own.from = 2;
+  own.to = {2, 3};
+  own.resolution = Resolution::ambiguous;
+  own.self = true;
+  Reference other;
+  other.from = 2;
+  other.to = {3, 4};
+  other.resolution = Resolution::ambiguous;
+  other.line = 2;
+  ReferenceTally tally(5, ContextSet::all());
+  tally.add(std::vector<Reference>{own, other});
+  ASSERT_EQ(tally.edges().size(), 3u);
+  EXPECT_EQ(tally.edges()[0].to, 2u);
+  EXPECT_EQ(tally.edges()[1].to, 3u);
+  EXPECT_EQ(tally.edges()[1].firstLine, 2u);
+  EXPECT_EQ(tally.edges()[2].to, 4u);
+}
+
 }  // namespace
 }  // namespace deps

@@ -43,6 +43,9 @@ void ReferenceTally::add(std::span<const Reference> references) {
     ++counts_[reference.from].referencesOut;
     for (const std::size_t to : reference.to) {
       ++counts_[to].referencesIn;
+      // A script's mention of its own object, whatever else its name fits (a role and a schema of one
+      // name), is no dependency on those others: it would close a cycle that is not there.
+      if (reference.self && to != reference.from) continue;
       const std::uint64_t pair = (static_cast<std::uint64_t>(reference.from) << 32) | to;
       const auto [at, added] = edgeOf_.try_emplace(pair, edges_.size());
       if (added) edges_.push_back({reference.from, to, {}, reference.line, reference.column});

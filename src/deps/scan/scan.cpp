@@ -31,7 +31,8 @@ std::string_view openConstruct(LexWarningKind kind) {
 ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index,
                    const ScriptTextVisitor& visitText) {
   LoadedScript loaded = loadScriptTolerantly(script.path());
-  ScannedScript scanned{findReferences(index, object, loaded.text), std::move(loaded.warnings), loaded.read, {}};
+  ScannedScript scanned{
+      findReferences(index, object, loaded.text), std::move(loaded.warnings), loaded.read, {}};
   if (visitText) visitText(object, loaded.text, scanned);
   scanned.text = std::move(loaded.text);
   if (scanned.found.firstMalformed) {
@@ -70,12 +71,15 @@ LoadedScript loadScriptTolerantly(std::string_view path) {
     return loaded;
   }
   std::string_view units = std::string_view(bytes).substr(2);
-  if (units.size() % 2 != 0) {
-    loaded.warnings.push_back(warningLine(
-        std::string(path) + ": UTF-16 text of an odd number of bytes; its last byte is left out"));
-    units.remove_suffix(1);
-  }
+  const bool odd = units.size() % 2 != 0;
+  if (odd) units.remove_suffix(1);
   loaded.text = text::utf16leToUtf8(units);
+  if (odd) {
+    // The place the left-out byte would have had: just after the decoded text.
+    const TextPosition end = Locator(loaded.text, 0, {}).positionOf(loaded.text.size());
+    loaded.warnings.push_back(
+        warningLine(place(path, end) + ": UTF-16 text of an odd number of bytes; its last byte is left out"));
+  }
   return loaded;
 }
 
