@@ -51,8 +51,8 @@ Analysis analyseTree(const std::string& root, const std::string& listName, Conte
     selected.add(references);
     every.add(references);
   });
-  analysis.edges = selected.edges();
-  analysis.allEdges = every.edges();
+  analysis.edges = selected.takeEdges();
+  analysis.allEdges = every.takeEdges();
   return analysis;
 }
 

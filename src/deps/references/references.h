@@ -86,6 +86,8 @@ class ReferenceTally {
   ReferenceTally(std::size_t objectCount, ContextSet contexts);
   void add(std::span<const Reference> references);
   const std::vector<Edge>& edges() const { return edges_; }
+  // The edges, moved out; the tally is done with then.
+  std::vector<Edge> takeEdges() { return std::move(edges_); }
   const std::vector<ObjectCounts>& counts() const { return counts_; }
 
  private:

@@ -10,8 +10,9 @@
 namespace deps {
 namespace {
 
-// Enough scripts in flight to keep every thread busy while one long script holds the taker up.
-constexpr std::size_t kScriptsPerThread = 64;
+// Scripts in flight per thread. More do not help the time (a long script holds the taker up, and the
+// threads then keep filling a window that it cannot take from) and cost the memory of their references.
+constexpr std::size_t kScriptsPerThread = 16;
 
 std::string place(std::string_view path, const TextPosition& position) {
   return std::string(path) + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);
