@@ -19,7 +19,8 @@ void Diagnostics::note(const std::string& line) {
 }
 
 Analysis analyseTree(const std::string& root, const std::string& listName, ContextSet contexts,
-                     std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit) {
+                     std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit,
+                     const RenderedReferences& rendered) {
   // sqlxref warns about a missing root list and reports nothing; here an empty answer would pass for
   // "no dependencies", so it is a failure.
   const std::string rootList = paths::joinPath(root, listName);
@@ -36,21 +37,30 @@ Analysis analyseTree(const std::string& root, const std::string& listName, Conte
   const ObjectIndex index(indexed);
   ReferenceTally selected(analysis.objects.size(), contexts);
   ReferenceTally every(analysis.objects.size(), ContextSet::all());
-  scanScripts(analysis.objects, index, jobs, [&](std::size_t, ScannedScript& scanned) {
-    for (const std::string& warning : scanned.warnings) diagnostics.warn(warning);
-    if (!scanned.read) return;
-    ++analysis.scriptsRead;
-    const std::vector<Reference>& references = scanned.found.references;
-    analysis.referencesFound += references.size();
-    for (const Reference& reference : references) {
-      if (!contexts.contains(reference.context)) continue;
-      if (reference.resolution == Resolution::ambiguous) ++analysis.ambiguous;
-      if (reference.resolution == Resolution::external) ++analysis.external;
-    }
-    if (visit) visit(analysis, references);
-    selected.add(references);
-    every.add(references);
-  });
+  ScriptRenderer render;
+  if (rendered.make) {
+    render = [&, objects = std::span<const catalogue::Name* const>(analysis.objects)](
+                 const ScannedScript& scanned) { return rendered.make(objects, scanned.found.references); };
+  }
+  scanScripts(
+      analysis.objects, index, jobs,
+      [&](std::size_t, ScannedScript& scanned) {
+        for (const std::string& warning : scanned.warnings) diagnostics.warn(warning);
+        if (!scanned.read) return;
+        ++analysis.scriptsRead;
+        const std::vector<Reference>& references = scanned.found.references;
+        analysis.referencesFound += references.size();
+        for (const Reference& reference : references) {
+          if (!contexts.contains(reference.context)) continue;
+          if (reference.resolution == Resolution::ambiguous) ++analysis.ambiguous;
+          if (reference.resolution == Resolution::external) ++analysis.external;
+        }
+        if (visit) visit(analysis, references);
+        if (rendered.take) rendered.take(scanned.rendered);
+        selected.add(references);
+        every.add(references);
+      },
+      render);
   analysis.edges = selected.takeEdges();
   analysis.allEdges = every.takeEdges();
   return analysis;

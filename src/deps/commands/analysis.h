@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -42,12 +44,24 @@ struct Analysis {
 
 // Called with each script's references in output order, before they are summed; the analysis has its
 // catalogue and objects by then.
-using ReferenceVisitor = std::function<void(const Analysis& analysis, const std::vector<Reference>& references)>;
+using ReferenceVisitor =
+    std::function<void(const Analysis& analysis, const std::vector<Reference>& references)>;
+
+// Optionally, references made into bytes where their script was scanned, in parallel, and the bytes
+// handed over in output order on the calling thread (after visit's call for the same script). make
+// sees only the catalogued objects, which are complete by then and do not change.
+struct RenderedReferences {
+  std::function<std::string(std::span<const catalogue::Name* const> objects,
+                            const std::vector<Reference>& references)>
+      make;
+  std::function<void(std::string_view bytes)> take;
+};
 
 // Reads the lists under root (a root whose list does not exist is a FileError), then every catalogued
 // script on up to jobs threads, writing each warning to diagnostics as it arises.
 Analysis analyseTree(const std::string& root, const std::string& listName, ContextSet contexts,
-                     std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit = {});
+                     std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit = {},
+                     const RenderedReferences& rendered = {});
 
 // "sqlxdeps: N scripts read, N references found, N warnings".
 std::string summaryLine(const Analysis& analysis, const Diagnostics& diagnostics);

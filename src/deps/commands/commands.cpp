@@ -12,8 +12,8 @@
 #include "deps/output/graph_writers.h"
 #include "deps/output/sarif_writer.h"
 #include "failure.h"
-#include "version.h"
 #include "platform/files.h"
+#include "version.h"
 
 namespace deps {
 namespace {
@@ -134,13 +134,13 @@ void writeObjects(const Tree& tree, ContextSet contexts, RecordWriter& writer) {
   writer.end();
 }
 
-Record referenceRecord(const Analysis& analysis, const Reference& reference) {
-  const auto keys = [&](const std::vector<std::size_t>& objects) {
+Record referenceRecord(std::span<const catalogue::Name* const> objects, const Reference& reference) {
+  const auto keys = [&](const std::vector<std::size_t>& targets) {
     Texts texts;
-    for (std::size_t object : objects) texts.push_back(analysis.objects[object]->key());
+    for (std::size_t object : targets) texts.push_back(objects[object]->key());
     return texts;
   };
-  const catalogue::Name& from = *analysis.objects[reference.from];
+  const catalogue::Name& from = *objects[reference.from];
   return {{"from", from.key()},
           {"file", from.path()},
           {"line", reference.line},
@@ -183,7 +183,8 @@ DrawnGraph drawing(const Tree& tree) {
     drawn.nodes.push_back({name->key(), name->database(), name->objectType(), name->objectName()});
   for (const Edge& edge : tree.analysis.edges) {
     if (edge.from == edge.to) continue;
-    drawn.edges.push_back({keyOf(tree, edge.from), keyOf(tree, edge.to), std::string(strongestContext(edge))});
+    drawn.edges.push_back(
+        {keyOf(tree, edge.from), keyOf(tree, edge.to), std::string(strongestContext(edge))});
   }
   return drawn;
 }
@@ -255,9 +256,12 @@ Finding cycleFinding(const Tree& tree, const Cycle& cycle) {
   const Edge* place = first.at({edge.from, edge.to});
   std::string members;
   for (NodeIndex node : cycle.nodes) members += (members.empty() ? "" : ", ") + keyOf(tree, node);
-  return {"cycle", FindingLevel::warning,
+  return {"cycle",
+          FindingLevel::warning,
           std::to_string(cycle.nodes.size()) + " objects refer to each other in a circle: " + members,
-          fileOf(tree, edge.from), place->firstLine, place->firstColumn};
+          fileOf(tree, edge.from),
+          place->firstLine,
+          place->firstColumn};
 }
 
 const std::vector<SarifRule>& rules() {
@@ -328,8 +332,9 @@ bool runCheckOrder(const Tree& tree, ContextSet contexts, Output& output) {
       const GraphEdge& edge = tree.graph.edges[finding.edge];
       const Edge* place = first.at({edge.from, edge.to});
       findings.push_back({"list-order", FindingLevel::warning,
-                          keyOf(tree, edge.from) + " (list position " + std::to_string(finding.fromPosition + 1) +
-                              ") refers to " + keyOf(tree, edge.to) + ", which the lists name later (position " +
+                          keyOf(tree, edge.from) + " (list position " +
+                              std::to_string(finding.fromPosition + 1) + ") refers to " +
+                              keyOf(tree, edge.to) + ", which the lists name later (position " +
                               std::to_string(finding.toPosition + 1) + ", " + fileOf(tree, edge.to) + ")",
                           fileOf(tree, edge.from), place->firstLine, place->firstColumn});
     }
@@ -460,14 +465,34 @@ int runCommand(const Options& options, Sink& out) {
     writer->begin({"refs"});
     writer->section("refs");
   }
-  tree.analysis = analyseTree(options.root, options.list, contexts, options.jobs, diagnostics,
-                              [&](const Analysis& analysis, const std::vector<Reference>& references) {
-                                if (!streaming) return;
-                                for (const Reference& reference : references) {
-                                  if (contexts.contains(reference.context))
-                                    writer->record(referenceRecord(analysis, reference));
-                                }
-                              });
+  // JSON Lines are made where each script was scanned, since one record's line does not depend on
+  // another's; the other formats (aligned text, one JSON document, CSV's one header) on this thread.
+  RenderedReferences rendered;
+  if (streaming && options.format == "jsonl") {
+    rendered.make = [contexts](std::span<const catalogue::Name* const> objects,
+                               const std::vector<Reference>& references) {
+      StringSink lines;
+      const std::unique_ptr<RecordWriter> script = makeRecordWriter("jsonl", lines);
+      script->begin({"refs"});
+      script->section("refs");
+      for (const Reference& reference : references) {
+        if (contexts.contains(reference.context)) script->record(referenceRecord(objects, reference));
+      }
+      script->end();
+      return std::move(lines.text);
+    };
+    rendered.take = [&](std::string_view bytes) { out.write(bytes); };
+  }
+  tree.analysis = analyseTree(
+      options.root, options.list, contexts, options.jobs, diagnostics,
+      [&](const Analysis& analysis, const std::vector<Reference>& references) {
+        if (!streaming || rendered.make) return;
+        for (const Reference& reference : references) {
+          if (contexts.contains(reference.context))
+            writer->record(referenceRecord(analysis.objects, reference));
+        }
+      },
+      rendered);
   tree.graph = graphOf(tree.analysis, tree.analysis.edges);
 
   bool found = false;

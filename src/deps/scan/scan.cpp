@@ -1,11 +1,10 @@
 #include "deps/scan/scan.h"
 
-
 #include "failure.h"
 #include "platform/files.h"
+#include "text/utf16.h"
 #include "work/ordered_batch.h"
 #include "work/pool.h"
-#include "text/utf16.h"
 
 namespace deps {
 namespace {
@@ -32,7 +31,8 @@ std::string_view openConstruct(LexWarningKind kind) {
 
 ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index) {
   LoadedScript loaded = loadScriptTolerantly(script.path());
-  ScannedScript scanned{findReferences(index, object, loaded.text), std::move(loaded.warnings), loaded.read};
+  ScannedScript scanned{
+      findReferences(index, object, loaded.text), std::move(loaded.warnings), loaded.read, {}};
   if (scanned.found.firstMalformed) {
     scanned.warnings.push_back(warningLine(place(script.path(), *scanned.found.firstMalformed) +
                                            ": bytes that are no UTF-8; each such sequence is read as one "
@@ -70,8 +70,8 @@ LoadedScript loadScriptTolerantly(std::string_view path) {
   }
   std::string_view units = std::string_view(bytes).substr(2);
   if (units.size() % 2 != 0) {
-    loaded.warnings.push_back(warningLine(std::string(path) +
-                                          ": UTF-16 text of an odd number of bytes; its last byte is left out"));
+    loaded.warnings.push_back(warningLine(
+        std::string(path) + ": UTF-16 text of an odd number of bytes; its last byte is left out"));
     units.remove_suffix(1);
   }
   loaded.text = text::utf16leToUtf8(units);
@@ -79,16 +79,17 @@ LoadedScript loadScriptTolerantly(std::string_view path) {
 }
 
 void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
-                 const std::function<void(std::size_t script, ScannedScript& scanned)>& take) {
+                 const std::function<void(std::size_t script, ScannedScript& scanned)>& take,
+                 const ScriptRenderer& render) {
   // -j N: a pool of its own with N - 1 threads beside this one; otherwise the run's shared pool.
   std::unique_ptr<work::Pool> ownPool;
   if (jobs > 0) ownPool = std::make_unique<work::Pool>(jobs - 1);
   work::Pool& pool = ownPool ? *ownPool : work::sharedPool();
-  work::OrderedBatch<ScannedScript> batch(
-      pool, scripts.size(), pool.workers() * kScriptsPerThread,
-      [&](std::size_t script, std::size_t, ScannedScript& scanned) {
-        scanned = scan(*scripts[script], script, index);
-      });
+  work::OrderedBatch<ScannedScript> batch(pool, scripts.size(), pool.workers() * kScriptsPerThread,
+                                          [&](std::size_t script, std::size_t, ScannedScript& scanned) {
+                                            scanned = scan(*scripts[script], script, index);
+                                            if (render) scanned.rendered = render(scanned);
+                                          });
   for (std::size_t script = 0; script < scripts.size(); ++script) take(script, batch.take());
 }
 

@@ -29,14 +29,20 @@ LoadedScript loadScriptTolerantly(std::string_view path);
 struct ScannedScript {
   ScriptReferences found;
   std::vector<std::string> warnings;
-  bool read = true;  // false when the file could not be read (a warning says why)
+  bool read = true;      // false when the file could not be read (a warning says why)
+  std::string rendered;  // what the render function of scanScripts made of it, if one was given
 };
+
+// Turns a scanned script into bytes on the thread that scanned it.
+using ScriptRenderer = std::function<std::string(const ScannedScript& scanned)>;
 
 // Loads and searches scripts[i] against index on up to jobs threads (0: every core the process may
 // use) and hands each result to take in the order of scripts, on the calling thread, so that the
-// output is the same on any number of threads. scripts[i] is the object at index i of index.
+// output is the same on any number of threads. scripts[i] is the object at index i of index. render,
+// when given, fills each result's rendered text on the scanning thread.
 void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
-                 const std::function<void(std::size_t script, ScannedScript& scanned)>& take);
+                 const std::function<void(std::size_t script, ScannedScript& scanned)>& take,
+                 const ScriptRenderer& render = {});
 
 // "sqlxdeps: warning: " and the text.
 std::string warningLine(std::string_view text);
