@@ -20,7 +20,7 @@ void Diagnostics::note(const std::string& line) {
 
 Analysis analyseTree(const std::string& root, const std::string& listName, ContextSet contexts,
                      std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit,
-                     const RenderedReferences& rendered) {
+                     const RenderedReferences& rendered, bool keepAllEdges) {
   // sqlxref warns about a missing root list and reports nothing; here an empty answer would pass for
   // "no dependencies", so it is a failure.
   const std::string rootList = paths::joinPath(root, listName);
@@ -36,7 +36,7 @@ Analysis analyseTree(const std::string& root, const std::string& listName, Conte
   const std::vector<IndexedObject> indexed = indexedObjects(analysis.objects);
   const ObjectIndex index(indexed);
   ReferenceTally selected(analysis.objects.size(), contexts);
-  ReferenceTally every(analysis.objects.size(), ContextSet::all());
+  ReferenceTally every(keepAllEdges ? analysis.objects.size() : 0, ContextSet::all());
   ScriptRenderer render;
   if (rendered.make) {
     render = [&, objects = std::span<const catalogue::Name* const>(analysis.objects)](
@@ -58,7 +58,7 @@ Analysis analyseTree(const std::string& root, const std::string& listName, Conte
         if (visit) visit(analysis, references);
         if (rendered.take) rendered.take(scanned.rendered);
         selected.add(references);
-        every.add(references);
+        if (keepAllEdges) every.add(references);
       },
       render);
   analysis.edges = selected.takeEdges();

@@ -35,7 +35,7 @@ struct Analysis {
   catalogue::Catalogue catalogue;
   std::vector<const catalogue::Name*> objects;  // in catalogue (list) order; object i is index i
   std::vector<Edge> edges;                      // in the selected contexts, by first reference
-  std::vector<Edge> allEdges;                   // in every context, by first reference
+  std::vector<Edge> allEdges;                   // in every context, by first reference (if kept)
   std::size_t scriptsRead = 0;
   std::size_t referencesFound = 0;  // in every context, self ones included
   std::size_t ambiguous = 0;        // references in the selected contexts resolved so
@@ -58,10 +58,11 @@ struct RenderedReferences {
 };
 
 // Reads the lists under root (a root whose list does not exist is a FileError), then every catalogued
-// script on up to jobs threads, writing each warning to diagnostics as it arises.
+// script on up to jobs threads, writing each warning to diagnostics as it arises. Without keepAllEdges,
+// allEdges stays empty (on large trees it is the largest thing held).
 Analysis analyseTree(const std::string& root, const std::string& listName, ContextSet contexts,
                      std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit = {},
-                     const RenderedReferences& rendered = {});
+                     const RenderedReferences& rendered = {}, bool keepAllEdges = true);
 
 // "sqlxdeps: N scripts read, N references found, N warnings".
 std::string summaryLine(const Analysis& analysis, const Diagnostics& diagnostics);

@@ -436,6 +436,24 @@ bool otherFindings(const Tree& tree, const Options& options, ContextSet contexts
   return found;
 }
 
+// Whether the command reads the edges of every context: unused, --fail-on unused, and any command not
+// known here not to.
+bool keepsAllEdges(const Options& options) {
+  switch (options.command) {
+    case Command::objects:
+    case Command::refs:
+    case Command::edges:
+    case Command::impact:
+    case Command::needs:
+    case Command::order:
+    case Command::cycles:
+    case Command::checkOrder:
+      return failsOn(options, "unused");
+    default:
+      return true;
+  }
+}
+
 std::string_view ownFinding(Command command) {
   switch (command) {
     case Command::cycles:
@@ -492,7 +510,7 @@ int runCommand(const Options& options, Sink& out) {
             writer->record(referenceRecord(analysis.objects, reference));
         }
       },
-      rendered);
+      rendered, keepsAllEdges(options));
   tree.graph = graphOf(tree.analysis, tree.analysis.edges);
 
   bool found = false;
