@@ -3,7 +3,6 @@
 #include "deps/commands/commands.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 
 #include "catalogue/catalogue.h"
@@ -94,11 +93,22 @@ Texts keysOf(const Tree& tree, const std::vector<std::size_t>& objects) {
   return keys;
 }
 
-// The first reference of each (from, to) pair, for the place a finding points at.
-std::map<std::pair<std::size_t, std::size_t>, const Edge*> firstReferences(const std::vector<Edge>& edges) {
-  std::map<std::pair<std::size_t, std::size_t>, const Edge*> first;
-  for (const Edge& edge : edges) first.emplace(std::pair{edge.from, edge.to}, &edge);
+// The edges of analysis.edges behind the graph's edges, index for index: the graph keeps one edge per
+// pair without self-edges, sorted by (from, to), so the same sort of the analysis's pairs lines them up.
+std::vector<std::size_t> firstReferences(const std::vector<Edge>& edges) {
+  std::vector<std::size_t> first;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (edges[i].from != edges[i].to) first.push_back(i);
+  }
+  std::sort(first.begin(), first.end(), [&](std::size_t a, std::size_t b) {
+    return std::pair{edges[a].from, edges[a].to} < std::pair{edges[b].from, edges[b].to};
+  });
   return first;
+}
+
+// The first reference of a graph edge's pair, for the place a finding points at.
+const Edge& placeOf(const Tree& tree, EdgeIndex edge) {
+  return tree.analysis.edges[tree.firstOf.at(edge)];
 }
 
 std::uint32_t countIn(const Edge& edge, ContextSet contexts) {
@@ -251,9 +261,8 @@ Record cycleRecord(const Tree& tree, const Cycle& cycle) {
 }
 
 Finding cycleFinding(const Tree& tree, const Cycle& cycle) {
-  const auto first = firstReferences(tree.analysis.edges);
   const GraphEdge& edge = tree.graph.edges[cycle.edges.front()];
-  const Edge* place = first.at({edge.from, edge.to});
+  const Edge* place = &placeOf(tree, cycle.edges.front());
   std::string members;
   for (NodeIndex node : cycle.nodes) members += (members.empty() ? "" : ", ") + keyOf(tree, node);
   return {"cycle",
@@ -325,12 +334,11 @@ bool runOrder(const Tree& tree, ContextSet contexts, Output& output) {
 
 bool runCheckOrder(const Tree& tree, ContextSet contexts, Output& output) {
   const std::vector<OrderFinding> found = checkOrder(tree.graph, maskOf(contexts));
-  const auto first = firstReferences(tree.analysis.edges);
   if (output.sarif()) {
     std::vector<Finding> findings;
     for (const OrderFinding& finding : found) {
       const GraphEdge& edge = tree.graph.edges[finding.edge];
-      const Edge* place = first.at({edge.from, edge.to});
+      const Edge* place = &placeOf(tree, finding.edge);
       findings.push_back({"list-order", FindingLevel::warning,
                           keyOf(tree, edge.from) + " (list position " +
                               std::to_string(finding.fromPosition + 1) + ") refers to " +
@@ -346,7 +354,7 @@ bool runCheckOrder(const Tree& tree, ContextSet contexts, Output& output) {
   writer.section("check-order");
   for (const OrderFinding& finding : found) {
     const GraphEdge& edge = tree.graph.edges[finding.edge];
-    const Edge* place = first.at({edge.from, edge.to});
+    const Edge* place = &placeOf(tree, finding.edge);
     writer.record({{"from", keyOf(tree, edge.from)},
                    {"from_file", fileOf(tree, edge.from)},
                    {"from_position", finding.fromPosition + 1},
@@ -512,6 +520,9 @@ int runCommand(const Options& options, Sink& out) {
       },
       rendered, keepsAllEdges(options));
   tree.graph = graphOf(tree.analysis, tree.analysis.edges);
+  const Command command = options.command;
+  if (command == Command::cycles || command == Command::order || command == Command::checkOrder)
+    tree.firstOf = firstReferences(tree.analysis.edges);
 
   bool found = false;
   switch (options.command) {
