@@ -313,14 +313,13 @@ bool runOrder(const Tree& tree, ContextSet contexts, Output& output) {
   RecordWriter& writer = *output.records();
   writer.begin({"order", "cycles"});
   writer.section("order");
-  std::vector<bool> gaveWay(tree.graph.nodes.size());
-  for (EdgeIndex edge : result.gaveWay) gaveWay[tree.graph.edges[edge].from] = true;
+  // The edges that gave way, by the node they leave, in their order: one pass, not one per node.
+  std::vector<std::vector<EdgeIndex>> gaveWay(tree.graph.nodes.size());
+  for (EdgeIndex edge : result.gaveWay) gaveWay[tree.graph.edges[edge].from].push_back(edge);
   for (std::size_t position = 0; position < result.order.size(); ++position) {
     const NodeIndex node = result.order[position];
     Texts later;
-    for (EdgeIndex edge : result.gaveWay) {
-      if (tree.graph.edges[edge].from == node) later.push_back(keyOf(tree, tree.graph.edges[edge].to));
-    }
+    for (EdgeIndex edge : gaveWay[node]) later.push_back(keyOf(tree, tree.graph.edges[edge].to));
     writer.record({{"position", position + 1},
                    {"key", keyOf(tree, node)},
                    {"file", fileOf(tree, node)},
