@@ -166,16 +166,27 @@ Record referenceRecord(std::span<const catalogue::Name* const> objects, const Re
 void writeEdges(const Tree& tree, RecordWriter& writer) {
   writer.begin({"edges"});
   writer.section("edges");
+  // One record, refilled for every edge: its texts keep their memory, so a large tree's hundreds of
+  // thousands of edges cost no allocation each.
+  Record record = {{"from", ""},  {"to", ""},     {"code", 0}, {"dynamic", 0},
+                   {"string", 0}, {"comment", 0}, {"line", 0}, {"column", 0}};
+  const auto setText = [&](std::size_t field, const std::string& text) {
+    std::get<std::string>(record[field].value.content).assign(text);
+  };
+  const auto setNumber = [&](std::size_t field, std::uint32_t number) {
+    record[field].value.content = static_cast<std::int64_t>(number);
+  };
   for (const Edge& edge : tree.analysis.edges) {
     if (edge.from == edge.to) continue;
-    writer.record({{"from", keyOf(tree, edge.from)},
-                   {"to", keyOf(tree, edge.to)},
-                   {"code", edge.counts[static_cast<std::size_t>(Context::code)]},
-                   {"dynamic", edge.counts[static_cast<std::size_t>(Context::dynamic)]},
-                   {"string", edge.counts[static_cast<std::size_t>(Context::string)]},
-                   {"comment", edge.counts[static_cast<std::size_t>(Context::comment)]},
-                   {"line", edge.firstLine},
-                   {"column", edge.firstColumn}});
+    setText(0, keyOf(tree, edge.from));
+    setText(1, keyOf(tree, edge.to));
+    setNumber(2, edge.counts[static_cast<std::size_t>(Context::code)]);
+    setNumber(3, edge.counts[static_cast<std::size_t>(Context::dynamic)]);
+    setNumber(4, edge.counts[static_cast<std::size_t>(Context::string)]);
+    setNumber(5, edge.counts[static_cast<std::size_t>(Context::comment)]);
+    setNumber(6, edge.firstLine);
+    setNumber(7, edge.firstColumn);
+    writer.record(record);
   }
   writer.end();
 }
