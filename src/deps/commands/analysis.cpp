@@ -34,11 +34,11 @@ Analysis readLists(const std::string& root, const std::string& listName, Diagnos
 }
 
 void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnostics& diagnostics,
-              const ReferenceVisitor& visit, const ScriptTextVisitor& visitText) {
+              const ScanHooks& hooks) {
   const std::vector<IndexedObject> indexed = indexedObjects(analysis.objects);
   const ObjectIndex index(indexed);
   ReferenceTally selected(analysis.objects.size(), contexts);
-  ReferenceTally every(analysis.objects.size(), ContextSet::all());
+  ReferenceTally every(hooks.keepAllEdges ? analysis.objects.size() : 0, ContextSet::all());
   scanScripts(
       analysis.objects, index, jobs,
       [&](std::size_t, ScannedScript& scanned) {
@@ -52,20 +52,13 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
           if (reference.resolution == Resolution::ambiguous) ++analysis.ambiguous;
           if (reference.resolution == Resolution::external) ++analysis.external;
         }
-        if (visit) visit(analysis, references, scanned.text);
+        if (hooks.inOrder) hooks.inOrder(scanned);
         selected.add(references);
-        every.add(references);
+        if (hooks.keepAllEdges) every.add(references);
       },
-      visitText);
-  analysis.edges = selected.edges();
-  analysis.allEdges = every.edges();
-}
-
-Analysis analyseTree(const std::string& root, const std::string& listName, ContextSet contexts,
-                     std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit) {
-  Analysis analysis = readLists(root, listName, diagnostics);
-  scanTree(analysis, contexts, jobs, diagnostics, visit);
-  return analysis;
+      hooks.onWorker);
+  analysis.edges = selected.takeEdges();
+  analysis.allEdges = every.takeEdges();
 }
 
 std::string summaryLine(const Analysis& analysis, const Diagnostics& diagnostics) {

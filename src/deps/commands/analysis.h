@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,31 +36,30 @@ struct Analysis {
   catalogue::Catalogue catalogue;
   std::vector<const catalogue::Name*> objects;  // in catalogue (list) order; object i is index i
   std::vector<Edge> edges;                      // in the selected contexts, by first reference
-  std::vector<Edge> allEdges;                   // in every context, by first reference
+  std::vector<Edge> allEdges;                   // in every context, by first reference (if kept)
   std::size_t scriptsRead = 0;
   std::size_t referencesFound = 0;  // in every context, self ones included
   std::size_t ambiguous = 0;        // references in the selected contexts resolved so
   std::size_t external = 0;
 };
 
-// Called with each script's references in output order, and the script's text, before they are summed;
-// the analysis has its catalogue and objects by then.
-using ReferenceVisitor = std::function<void(const Analysis& analysis,
-                                            const std::vector<Reference>& references, std::string_view text)>;
+// What a command asks of the scan beyond the edges: work on each script's text where it was scanned
+// (filling the result's text or rendered bytes), and each result in output order on the calling thread,
+// before its references are summed.
+struct ScanHooks {
+  ScriptVisitor onWorker;
+  std::function<void(const ScannedScript& scanned)> inOrder;
+  bool keepAllEdges = true;  // without it allEdges stays empty (on large trees it is the largest thing held)
+};
 
 // Reads the lists under root into the catalogue and objects (a root whose list does not exist is a
-// FileError), writing each warning to diagnostics.
+// FileError), writing each warning to diagnostics as it arises.
 Analysis readLists(const std::string& root, const std::string& listName, Diagnostics& diagnostics);
 
-// Reads and searches every object's script on up to jobs threads and sums the references into edges;
-// visitText, when given, sees each script's text on the thread that read it.
+// Reads and searches every object's script on up to jobs threads, writing each warning to diagnostics
+// as it arises, and sums the references into edges.
 void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnostics& diagnostics,
-              const ReferenceVisitor& visit = {}, const ScriptTextVisitor& visitText = {});
-
-// readLists, then scanTree: reads the lists under root (a root whose list does not exist is a FileError),
-// then every catalogued script on up to jobs threads, writing each warning to diagnostics as it arises.
-Analysis analyseTree(const std::string& root, const std::string& listName, ContextSet contexts,
-                     std::size_t jobs, Diagnostics& diagnostics, const ReferenceVisitor& visit = {});
+              const ScanHooks& hooks = {});
 
 // "sqlxdeps: N scripts read, N references found, N warnings".
 std::string summaryLine(const Analysis& analysis, const Diagnostics& diagnostics);

@@ -3,7 +3,6 @@
 #include "deps/commands/commands.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 
 #include "catalogue/catalogue.h"
@@ -81,11 +80,22 @@ Texts keysOf(const Tree& tree, const std::vector<std::size_t>& objects) {
   return keys;
 }
 
-// The first reference of each (from, to) pair, for the place a finding points at.
-std::map<std::pair<std::size_t, std::size_t>, const Edge*> firstReferences(const std::vector<Edge>& edges) {
-  std::map<std::pair<std::size_t, std::size_t>, const Edge*> first;
-  for (const Edge& edge : edges) first.emplace(std::pair{edge.from, edge.to}, &edge);
+// The edges of analysis.edges behind the graph's edges, index for index: the graph keeps one edge per
+// pair without self-edges, sorted by (from, to), so the same sort of the analysis's pairs lines them up.
+std::vector<std::size_t> firstReferences(const std::vector<Edge>& edges) {
+  std::vector<std::size_t> first;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (edges[i].from != edges[i].to) first.push_back(i);
+  }
+  std::sort(first.begin(), first.end(), [&](std::size_t a, std::size_t b) {
+    return std::pair{edges[a].from, edges[a].to} < std::pair{edges[b].from, edges[b].to};
+  });
   return first;
+}
+
+// The first reference of a graph edge's pair, for the place a finding points at.
+const Edge& placeOf(const Tree& tree, EdgeIndex edge) {
+  return tree.analysis.edges[tree.firstOf.at(edge)];
 }
 
 std::uint32_t countIn(const Edge& edge, ContextSet contexts) {
@@ -121,13 +131,13 @@ void writeObjects(const Tree& tree, ContextSet contexts, RecordWriter& writer) {
   writer.end();
 }
 
-Record referenceRecord(const Analysis& analysis, const Reference& reference) {
-  const auto keys = [&](const std::vector<std::size_t>& objects) {
+Record referenceRecord(std::span<const catalogue::Name* const> objects, const Reference& reference) {
+  const auto keys = [&](const std::vector<std::size_t>& targets) {
     Texts texts;
-    for (std::size_t object : objects) texts.push_back(analysis.objects[object]->key());
+    for (std::size_t object : targets) texts.push_back(objects[object]->key());
     return texts;
   };
-  const catalogue::Name& from = *analysis.objects[reference.from];
+  const catalogue::Name& from = *objects[reference.from];
   return {{"from", from.key()},
           {"file", from.path()},
           {"line", reference.line},
@@ -143,16 +153,27 @@ Record referenceRecord(const Analysis& analysis, const Reference& reference) {
 void writeEdges(const Tree& tree, RecordWriter& writer) {
   writer.begin({"edges"});
   writer.section("edges");
+  // One record, refilled for every edge: its texts keep their memory, so a large tree's hundreds of
+  // thousands of edges cost no allocation each.
+  Record record = {{"from", ""},  {"to", ""},     {"code", 0}, {"dynamic", 0},
+                   {"string", 0}, {"comment", 0}, {"line", 0}, {"column", 0}};
+  const auto setText = [&](std::size_t field, const std::string& text) {
+    std::get<std::string>(record[field].value.content).assign(text);
+  };
+  const auto setNumber = [&](std::size_t field, std::uint32_t number) {
+    record[field].value.content = static_cast<std::int64_t>(number);
+  };
   for (const Edge& edge : tree.analysis.edges) {
     if (edge.from == edge.to) continue;
-    writer.record({{"from", keyOf(tree, edge.from)},
-                   {"to", keyOf(tree, edge.to)},
-                   {"code", edge.counts[static_cast<std::size_t>(Context::code)]},
-                   {"dynamic", edge.counts[static_cast<std::size_t>(Context::dynamic)]},
-                   {"string", edge.counts[static_cast<std::size_t>(Context::string)]},
-                   {"comment", edge.counts[static_cast<std::size_t>(Context::comment)]},
-                   {"line", edge.firstLine},
-                   {"column", edge.firstColumn}});
+    setText(0, keyOf(tree, edge.from));
+    setText(1, keyOf(tree, edge.to));
+    setNumber(2, edge.counts[static_cast<std::size_t>(Context::code)]);
+    setNumber(3, edge.counts[static_cast<std::size_t>(Context::dynamic)]);
+    setNumber(4, edge.counts[static_cast<std::size_t>(Context::string)]);
+    setNumber(5, edge.counts[static_cast<std::size_t>(Context::comment)]);
+    setNumber(6, edge.firstLine);
+    setNumber(7, edge.firstColumn);
+    writer.record(record);
   }
   writer.end();
 }
@@ -238,9 +259,8 @@ Record cycleRecord(const Tree& tree, const Cycle& cycle) {
 }
 
 Finding cycleFinding(const Tree& tree, const Cycle& cycle) {
-  const auto first = firstReferences(tree.analysis.edges);
   const GraphEdge& edge = tree.graph.edges[cycle.edges.front()];
-  const Edge* place = first.at({edge.from, edge.to});
+  const Edge* place = &placeOf(tree, cycle.edges.front());
   std::string members;
   for (NodeIndex node : cycle.nodes) members += (members.empty() ? "" : ", ") + keyOf(tree, node);
   return {"cycle",
@@ -291,14 +311,13 @@ bool runOrder(const Tree& tree, ContextSet contexts, Output& output) {
   RecordWriter& writer = *output.records();
   writer.begin({"order", "cycles"});
   writer.section("order");
-  std::vector<bool> gaveWay(tree.graph.nodes.size());
-  for (EdgeIndex edge : result.gaveWay) gaveWay[tree.graph.edges[edge].from] = true;
+  // The edges that gave way, by the node they leave, in their order: one pass, not one per node.
+  std::vector<std::vector<EdgeIndex>> gaveWay(tree.graph.nodes.size());
+  for (EdgeIndex edge : result.gaveWay) gaveWay[tree.graph.edges[edge].from].push_back(edge);
   for (std::size_t position = 0; position < result.order.size(); ++position) {
     const NodeIndex node = result.order[position];
     Texts later;
-    for (EdgeIndex edge : result.gaveWay) {
-      if (tree.graph.edges[edge].from == node) later.push_back(keyOf(tree, tree.graph.edges[edge].to));
-    }
+    for (EdgeIndex edge : gaveWay[node]) later.push_back(keyOf(tree, tree.graph.edges[edge].to));
     writer.record({{"position", position + 1},
                    {"key", keyOf(tree, node)},
                    {"file", fileOf(tree, node)},
@@ -312,12 +331,11 @@ bool runOrder(const Tree& tree, ContextSet contexts, Output& output) {
 
 bool runCheckOrder(const Tree& tree, ContextSet contexts, Output& output) {
   const std::vector<OrderFinding> found = checkOrder(tree.graph, maskOf(contexts));
-  const auto first = firstReferences(tree.analysis.edges);
   if (output.sarif()) {
     std::vector<Finding> findings;
     for (const OrderFinding& finding : found) {
       const GraphEdge& edge = tree.graph.edges[finding.edge];
-      const Edge* place = first.at({edge.from, edge.to});
+      const Edge* place = &placeOf(tree, finding.edge);
       findings.push_back({"list-order", FindingLevel::warning,
                           keyOf(tree, edge.from) + " (list position " +
                               std::to_string(finding.fromPosition + 1) + ") refers to " +
@@ -333,7 +351,7 @@ bool runCheckOrder(const Tree& tree, ContextSet contexts, Output& output) {
   writer.section("check-order");
   for (const OrderFinding& finding : found) {
     const GraphEdge& edge = tree.graph.edges[finding.edge];
-    const Edge* place = first.at({edge.from, edge.to});
+    const Edge* place = &placeOf(tree, finding.edge);
     writer.record({{"from", keyOf(tree, edge.from)},
                    {"from_file", fileOf(tree, edge.from)},
                    {"from_position", finding.fromPosition + 1},
@@ -435,6 +453,24 @@ bool otherFindings(const Tree& tree, const Options& options, ContextSet contexts
   return found;
 }
 
+// Whether the command reads the edges of every context: unused, --fail-on unused, and any command not
+// known here not to.
+bool keepsAllEdges(const Options& options) {
+  switch (options.command) {
+    case Command::objects:
+    case Command::refs:
+    case Command::edges:
+    case Command::impact:
+    case Command::needs:
+    case Command::order:
+    case Command::cycles:
+    case Command::checkOrder:
+      return failsOn(options, "unused");
+    default:
+      return true;
+  }
+}
+
 std::string_view ownFinding(Command command) {
   switch (command) {
     case Command::cycles:
@@ -481,16 +517,37 @@ int runCommand(const Options& options, Sink& out) {
     writer->begin({"refs"});
     writer->section("refs");
   }
-  tree.analysis =
-      analyseTree(options.root, options.list, contexts, options.jobs, diagnostics,
-                  [&](const Analysis& analysis, const std::vector<Reference>& references, std::string_view) {
-                    if (!streaming) return;
-                    for (const Reference& reference : references) {
-                      if (contexts.contains(reference.context))
-                        writer->record(referenceRecord(analysis, reference));
-                    }
-                  });
+  tree.analysis = readLists(options.root, options.list, diagnostics);
+  const std::span<const catalogue::Name* const> objects = tree.analysis.objects;
+  ScanHooks hooks;
+  hooks.keepAllEdges = keepsAllEdges(options);
+  if (streaming && options.format == "jsonl") {
+    // JSON Lines are made where each script was scanned, since one record's line does not depend on
+    // another's; the other formats (aligned text, one JSON document, CSV's one header) on this thread.
+    hooks.onWorker = [&](std::size_t, std::string_view, ScannedScript& scanned) {
+      StringSink lines;
+      const std::unique_ptr<RecordWriter> script = makeRecordWriter("jsonl", lines);
+      script->begin({"refs"});
+      script->section("refs");
+      for (const Reference& reference : scanned.found.references) {
+        if (contexts.contains(reference.context)) script->record(referenceRecord(objects, reference));
+      }
+      script->end();
+      scanned.rendered = std::move(lines.text);
+    };
+    hooks.inOrder = [&](const ScannedScript& scanned) { out.write(scanned.rendered); };
+  } else if (streaming) {
+    hooks.inOrder = [&](const ScannedScript& scanned) {
+      for (const Reference& reference : scanned.found.references) {
+        if (contexts.contains(reference.context)) writer->record(referenceRecord(objects, reference));
+      }
+    };
+  }
+  scanTree(tree.analysis, contexts, options.jobs, diagnostics, hooks);
   tree.graph = graphOf(tree.analysis, tree.analysis.edges);
+  const Command command = options.command;
+  if (command == Command::cycles || command == Command::order || command == Command::checkOrder)
+    tree.firstOf = firstReferences(tree.analysis.edges);
 
   bool found = false;
   switch (options.command) {

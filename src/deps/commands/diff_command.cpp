@@ -397,10 +397,11 @@ int runDiff(const Options& options, Sink& out) {
   const std::vector<std::size_t> removed = removedObjects(objectsOf(base.analysis), objectsOf(head.analysis));
 
   base.hashes.resize(base.analysis.objects.size());
-  scanTree(base.analysis, contexts, options.jobs, diagnostics, {},
-           [&](std::size_t object, std::string_view text, const ScannedScript&) {
-             base.hashes[object] = normalisedTextHash(text);
-           });
+  ScanHooks baseHooks;
+  baseHooks.onWorker = [&](std::size_t object, std::string_view text, const ScannedScript&) {
+    base.hashes[object] = normalisedTextHash(text);
+  };
+  scanTree(base.analysis, contexts, options.jobs, diagnostics, baseHooks);
 
   std::vector<IndexedObject> removedObjects;
   for (std::size_t object : removed) {
@@ -412,14 +413,15 @@ int runDiff(const Options& options, Sink& out) {
   const ObjectIndex removedIndex(indexed);
   head.hashes.resize(head.analysis.objects.size());
   head.dangling.resize(head.analysis.objects.size());
-  scanTree(head.analysis, contexts, options.jobs, diagnostics, {},
-           [&](std::size_t object, std::string_view text, const ScannedScript& scanned) {
-             head.hashes[object] = normalisedTextHash(text);
-             if (!removed.empty()) {
-               head.dangling[object] = danglingReferences(removedIndex, removed.size() + object, text,
-                                                          scanned.found.references, contexts);
-             }
-           });
+  ScanHooks headHooks;
+  headHooks.onWorker = [&](std::size_t object, std::string_view text, const ScannedScript& scanned) {
+    head.hashes[object] = normalisedTextHash(text);
+    if (!removed.empty()) {
+      head.dangling[object] =
+          danglingReferences(removedIndex, removed.size() + object, text, scanned.found.references, contexts);
+    }
+  };
+  scanTree(head.analysis, contexts, options.jobs, diagnostics, headHooks);
 
   const Report report = compare(base, head, removed, contexts.bits);
   if (options.format == "markdown") {

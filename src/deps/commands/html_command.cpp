@@ -230,15 +230,13 @@ int runHtml(const Options& options, Sink& out) {
   const ContextSet contexts = selectedContexts(options);
   Diagnostics diagnostics;
   PageData page;
-  // Made once the catalogue is known, before the first script's references.
-  std::optional<EvidenceKeeper> evidence;
-  const Analysis analysis = analyseTree(
-      options.root, options.list, contexts, options.jobs, diagnostics,
-      [&](const Analysis& sofar, const std::vector<Reference>& references, std::string_view text) {
-        if (!evidence) evidence.emplace(page.limits, sofar.objects.size());
-        evidence->add(references, text);
-      });
-  if (!evidence) evidence.emplace(page.limits, analysis.objects.size());
+  Analysis analysis = readLists(options.root, options.list, diagnostics);
+  EvidenceKeeper evidence(page.limits, analysis.objects.size());
+  ScanHooks hooks;
+  // The evidence keeps line texts, taken in output order on this thread.
+  hooks.onWorker = [](std::size_t, std::string_view text, ScannedScript& scanned) { scanned.text = text; };
+  hooks.inOrder = [&](const ScannedScript& scanned) { evidence.add(scanned.found.references, scanned.text); };
+  scanTree(analysis, contexts, options.jobs, diagnostics, hooks);
 
   const Graph selected = graphOf(analysis, analysis.edges);
   const std::vector<Cycle> cycles = deps::cycles(selected, contexts.bits);
@@ -248,7 +246,7 @@ int runHtml(const Options& options, Sink& out) {
 
   page.title = options.root;
   page.objects = pageObjects(analysis);
-  page.edges = pageEdges(analysis, *evidence);
+  page.edges = pageEdges(analysis, evidence);
   page.cycles = pageCycles(selected, cycles);
   page.unused = pageUnused(unused);
   page.chosen = chosenOf(contexts);

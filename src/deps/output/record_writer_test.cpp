@@ -124,6 +124,32 @@ TEST(RecordWriters, WriteEachFormatByteForByte) {
   }
 }
 
+// A table of several megabytes is written in pieces; the widest cell, in its last row, still sets the
+// width of every row before it, and no row is cut or doubled where one piece ends.
+TEST(RecordWriters, TextAlignsATableLargerThanOnePiece) {
+  constexpr std::size_t kRows = 200000;
+  Section table{"edges", {}};
+  for (std::size_t i = 0; i < kRows; ++i) table.records.push_back({{"key", std::to_string(i)}, {"n", i}});
+  std::string widest = "\xC3\x9C";  // with the w's, 31 characters in 32 bytes
+  widest.append(30, 'w');
+  table.records.back()[0].value = Value(widest);
+  const std::string text = writeAll("text", {table});
+  std::size_t rows = 0;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    const std::string_view row = std::string_view(text).substr(start, end - start);
+    const std::size_t width = row.size() - (rows == kRows ? 1 : 0);  // the last row's Ü is two bytes
+    ASSERT_EQ(width, 31 + 2 + 6) << "row " << rows << ": " << row;
+    start = end + 1;
+    ++rows;
+  }
+  EXPECT_EQ(rows, kRows + 1);
+  EXPECT_EQ(start, text.size());
+  std::string header = "key";
+  header.append(28 + 7, ' ').append("n\n");
+  EXPECT_EQ(text.substr(0, header.size()), header);
+}
+
 TEST(RecordWriters, JsonOutputsReadBackStrictlyWithTheTextsRepaired) {
   testing::JsonReader reader;
   const auto document = reader.read(writeAll("json", kHostile));

@@ -14,7 +14,16 @@
 namespace deps {
 namespace {
 
+bool plainAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 void appendVisible(std::string& out, std::string_view text) {
+  // Keys, paths and numbers are nearly always printable ASCII: one append.
+  if (plainAscii(text)) {
+    out.append(text);
+    return;
+  }
   forEachCharacter(text, [&](std::string_view bytes, char32_t codePoint) {
     if (codePoint >= 0x20 && codePoint != 0x7F) {
       out.append(bytes);
@@ -69,16 +78,13 @@ void appendCell(std::string& out, const Value& value) {
       value.content);
 }
 
-struct Cell {
-  std::string text;
-  std::size_t width = 0;
-};
-
 struct Column {
   std::size_t width = 0;
   bool rightAligned = false;
 };
 
+// The cells are kept as one text with the end of each cell, not as a string each: a table of hundreds
+// of thousands of rows then costs little more than its own bytes, and is written out in pieces.
 class TextWriter final : public RecordWriter {
  public:
   explicit TextWriter(Sink& sink) : sink_(sink) {}
@@ -91,54 +97,72 @@ class TextWriter final : public RecordWriter {
   }
 
   void record(const Record& fields) override {
-    if (rows_.empty()) {
+    if (ends_.empty()) {
       columns_.assign(fields.size(), Column{});
-      rows_.push_back(cellsOf(fields, [](const Field& field) { return Value(field.name); }));
       for (std::size_t i = 0; i < fields.size(); ++i) {
         columns_[i].rightAligned = std::holds_alternative<std::int64_t>(fields[i].value.content);
+        addCell(i, [&] { appendVisible(cells_, fields[i].name); });
       }
     }
-    rows_.push_back(cellsOf(fields, [](const Field& field) { return field.value; }));
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      addCell(i, [&] {
+        if (i < fields.size()) appendCell(cells_, fields[i].value);
+      });
+    }
   }
 
   void end() override { writeTable(); }
 
  private:
-  template <typename ValueOf>
-  std::vector<Cell> cellsOf(const Record& fields, ValueOf valueOf) {
-    std::vector<Cell> cells(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      appendCell(cells[i].text, valueOf(fields[i]));
-      cells[i].width = characterCount(cells[i].text);
-      if (i < columns_.size()) columns_[i].width = std::max(columns_[i].width, cells[i].width);
-    }
-    return cells;
+  static constexpr std::size_t kPieceBytes = 1 << 20;
+
+  template <typename Append>
+  void addCell(std::size_t column, Append append) {
+    const std::size_t start = cells_.size();
+    append();
+    columns_[column].width = std::max(columns_[column].width, cellWidth(start, cells_.size()));
+    ends_.push_back(cells_.size());
+  }
+
+  std::size_t cellWidth(std::size_t start, std::size_t end) const {
+    const std::string_view cell = std::string_view(cells_).substr(start, end - start);
+    return plainAscii(cell) ? cell.size() : characterCount(cell);
   }
 
   void writeTable() {
-    if (rows_.empty()) return;
+    if (ends_.empty()) return;
     std::string text;
     if (wroteTable_) text.push_back('\n');
     if (titled_) {
       appendVisible(text, name_);
       text.push_back('\n');
     }
-    for (const std::vector<Cell>& row : rows_) appendRow(text, row);
+    std::size_t start = 0;
+    for (std::size_t row = 0; row < ends_.size(); row += columns_.size()) {
+      appendRow(text, start, row);
+      if (text.size() >= kPieceBytes) {
+        sink_.write(text);
+        text.clear();
+      }
+    }
     sink_.write(text);
-    rows_.clear();
+    cells_ = std::string();
+    ends_ = std::vector<std::size_t>();
     wroteTable_ = true;
   }
 
-  void appendRow(std::string& out, const std::vector<Cell>& row) const {
-    const std::size_t count = std::min(row.size(), columns_.size());
+  // Appends the row whose first cell is ends_[row], starting at start, and moves start past it.
+  void appendRow(std::string& out, std::size_t& start, std::size_t row) const {
     std::size_t lineEnd = out.size();  // after the last cell that holds anything
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const std::size_t end = ends_[row + i];
       if (i > 0) out.append("  ");
-      const std::size_t padding = columns_[i].width - row[i].width;
+      const std::size_t padding = columns_[i].width - cellWidth(start, end);
       if (columns_[i].rightAligned) out.append(padding, ' ');
-      out.append(row[i].text);
-      if (!row[i].text.empty()) lineEnd = out.size();
+      out.append(cells_, start, end - start);
+      if (end > start) lineEnd = out.size();
       if (!columns_[i].rightAligned) out.append(padding, ' ');
+      start = end;
     }
     out.resize(lineEnd);
     out.push_back('\n');
@@ -149,7 +173,8 @@ class TextWriter final : public RecordWriter {
   bool wroteTable_ = false;
   std::string name_;
   std::vector<Column> columns_;
-  std::vector<std::vector<Cell>> rows_;  // the header row first
+  std::string cells_;              // every cell's text, the header row's first
+  std::vector<std::size_t> ends_;  // where each cell ends in cells_, row after row
 };
 
 }  // namespace

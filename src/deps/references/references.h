@@ -79,19 +79,23 @@ ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std:
 
 // Sums references, fed in output order (scripts in catalogue order, each in text order), into one edge
 // per (from, to) pair in the order of their first reference, and into per-object counts. Only the
-// references whose context is in contexts count.
+// references whose context is in contexts count. All references from one object come before those of
+// the next (one script per object), which lets a pair's edge be found by its target alone.
 class ReferenceTally {
  public:
   ReferenceTally(std::size_t objectCount, ContextSet contexts);
   void add(std::span<const Reference> references);
   const std::vector<Edge>& edges() const { return edges_; }
+  // The edges, moved out; the tally is done with then.
+  std::vector<Edge> takeEdges() { return std::move(edges_); }
   const std::vector<ObjectCounts>& counts() const { return counts_; }
 
  private:
   ContextSet contexts_;
   std::vector<Edge> edges_;
   std::vector<ObjectCounts> counts_;
-  std::unordered_map<std::uint64_t, std::size_t> edgeOf_;
+  static constexpr std::size_t kNoEdge = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> edgeTo_;  // per object, the latest edge into it
 };
 
 }  // namespace deps

@@ -35,7 +35,7 @@ std::string_view resolutionName(Resolution resolution) {
 }
 
 ReferenceTally::ReferenceTally(std::size_t objectCount, ContextSet contexts)
-    : contexts_(contexts), counts_(objectCount) {}
+    : contexts_(contexts), counts_(objectCount), edgeTo_(objectCount, kNoEdge) {}
 
 void ReferenceTally::add(std::span<const Reference> references) {
   for (const Reference& reference : references) {
@@ -46,10 +46,14 @@ void ReferenceTally::add(std::span<const Reference> references) {
       // A script's mention of its own object, whatever else its name fits (a role and a schema of one
       // name), is no dependency on those others: it would close a cycle that is not there.
       if (reference.self && to != reference.from) continue;
-      const std::uint64_t pair = (static_cast<std::uint64_t>(reference.from) << 32) | to;
-      const auto [at, added] = edgeOf_.try_emplace(pair, edges_.size());
-      if (added) edges_.push_back({reference.from, to, {}, reference.line, reference.column});
-      ++edges_[at->second].counts[static_cast<std::size_t>(reference.context)];
+      // edgeTo_[to] is the latest edge into to; it is this pair's edge when it comes from the same
+      // script, since a script's references all arrive before the next script's.
+      std::size_t& at = edgeTo_[to];
+      if (at == kNoEdge || edges_[at].from != reference.from) {
+        at = edges_.size();
+        edges_.push_back({reference.from, to, {}, reference.line, reference.column});
+      }
+      ++edges_[at].counts[static_cast<std::size_t>(reference.context)];
     }
   }
 }

@@ -9,8 +9,9 @@
 namespace deps {
 namespace {
 
-// Enough scripts in flight to keep every thread busy while one long script holds the taker up.
-constexpr std::size_t kScriptsPerThread = 64;
+// Scripts in flight per thread. More do not help the time (a long script holds the taker up, and the
+// threads then keep filling a window that it cannot take from) and cost the memory of their references.
+constexpr std::size_t kScriptsPerThread = 16;
 
 std::string place(std::string_view path, const TextPosition& position) {
   return std::string(path) + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);
@@ -29,12 +30,11 @@ std::string_view openConstruct(LexWarningKind kind) {
 }
 
 ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index,
-                   const ScriptTextVisitor& visitText) {
+                   const ScriptVisitor& onWorker) {
   LoadedScript loaded = loadScriptTolerantly(script.path());
   ScannedScript scanned{
-      findReferences(index, object, loaded.text), std::move(loaded.warnings), loaded.read, {}};
-  if (visitText) visitText(object, loaded.text, scanned);
-  scanned.text = std::move(loaded.text);
+      findReferences(index, object, loaded.text), std::move(loaded.warnings), loaded.read, {}, {}};
+  if (onWorker) onWorker(object, loaded.text, scanned);
   if (scanned.found.firstMalformed) {
     scanned.warnings.push_back(warningLine(place(script.path(), *scanned.found.firstMalformed) +
                                            ": bytes that are no UTF-8; each such sequence is read as one "
@@ -85,14 +85,14 @@ LoadedScript loadScriptTolerantly(std::string_view path) {
 
 void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
                  const std::function<void(std::size_t script, ScannedScript& scanned)>& take,
-                 const ScriptTextVisitor& visitText) {
+                 const ScriptVisitor& onWorker) {
   // -j N: a pool of its own with N - 1 threads beside this one; otherwise the run's shared pool.
   std::unique_ptr<work::Pool> ownPool;
   if (jobs > 0) ownPool = std::make_unique<work::Pool>(jobs - 1);
   work::Pool& pool = ownPool ? *ownPool : work::sharedPool();
   work::OrderedBatch<ScannedScript> batch(pool, scripts.size(), pool.workers() * kScriptsPerThread,
                                           [&](std::size_t script, std::size_t, ScannedScript& scanned) {
-                                            scanned = scan(*scripts[script], script, index, visitText);
+                                            scanned = scan(*scripts[script], script, index, onWorker);
                                           });
   for (std::size_t script = 0; script < scripts.size(); ++script) take(script, batch.take());
 }

@@ -29,21 +29,21 @@ LoadedScript loadScriptTolerantly(std::string_view path);
 struct ScannedScript {
   ScriptReferences found;
   std::vector<std::string> warnings;
-  bool read = true;  // false when the file could not be read (a warning says why)
-  std::string text;  // the script's text as loaded, for whoever shows its lines
+  bool read = true;      // false when the file could not be read (a warning says why)
+  std::string text;      // left empty, unless a visitor keeps the text for the taker
+  std::string rendered;  // what a visitor made of the script where it was scanned
 };
 
 // Loads and searches scripts[i] against index on up to jobs threads (0: every core the process may
 // use) and hands each result to take in the order of scripts, on the calling thread, so that the
 // output is the same on any number of threads. scripts[i] is the object at index i of index.
-// visitText, when given, is called on the worker thread with each script's decoded text and what its
-// search found, for work that needs the text, which is gone once the script is taken. Calls for
-// different scripts may run at once.
-using ScriptTextVisitor =
-    std::function<void(std::size_t script, std::string_view text, const ScannedScript& scanned)>;
+// onWorker, when given, is called on the thread that scanned each script, with its decoded text (gone
+// once the script is taken) and its result, which it may add to (text, rendered). Calls for different
+// scripts may run at once.
+using ScriptVisitor = std::function<void(std::size_t script, std::string_view text, ScannedScript& scanned)>;
 void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
                  const std::function<void(std::size_t script, ScannedScript& scanned)>& take,
-                 const ScriptTextVisitor& visitText = {});
+                 const ScriptVisitor& onWorker = {});
 
 // "sqlxdeps: warning: " and the text.
 std::string warningLine(std::string_view text);
