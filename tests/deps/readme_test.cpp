@@ -5,6 +5,8 @@
 // quoting) and the tool is run with them from the source tree. For sqlxdeps the block is the run's standard
 // output, byte for byte, and the run ends with status 0. For sqlxref the block is its report (standard
 // error) shortened: the lines before a "..." line are the report's first lines, those after it its last.
+// The Windows build writes the same paths (as the lists give them) and, for sqlxdeps, the same bytes,
+// so the run under Wine checks the README as it stands; only sqlxref's line ends differ there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,7 +102,9 @@ std::vector<std::string> splitLines(std::string_view text) {
 // sqlxref is built beside sqlxdeps; the harness runs whatever SQLXDEPS_EXE names, so it is pointed at
 // sqlxref for the run and back again.
 e2e::RunResult runSqlxref(const std::vector<std::string>& arguments) {
-  const std::string sqlxdeps = std::getenv("SQLXDEPS_EXE");
+  const char* named = std::getenv("SQLXDEPS_EXE");
+  if (named == nullptr) throw std::runtime_error("SQLXDEPS_EXE is not set");
+  const std::string sqlxdeps = named;
   const std::filesystem::path path(sqlxdeps);
   const std::string sqlxref = (path.parent_path() / ("sqlxref" + path.extension().string())).string();
   ::setenv("SQLXDEPS_EXE", sqlxref.c_str(), 1);
