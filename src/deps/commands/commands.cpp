@@ -471,6 +471,19 @@ bool keepsAllEdges(const Options& options) {
   }
 }
 
+// Whether the command reads the graph: objects, refs and edges only for --fail-on cycles or order (the
+// graph is a second copy of the edges, the largest thing these commands would hold).
+bool needsGraph(const Options& options) {
+  switch (options.command) {
+    case Command::objects:
+    case Command::refs:
+    case Command::edges:
+      return failsOn(options, "cycles") || failsOn(options, "order");
+    default:
+      return true;
+  }
+}
+
 std::string_view ownFinding(Command command) {
   switch (command) {
     case Command::cycles:
@@ -544,7 +557,7 @@ int runCommand(const Options& options, Sink& out) {
     };
   }
   scanTree(tree.analysis, contexts, options.jobs, diagnostics, hooks);
-  tree.graph = graphOf(tree.analysis, tree.analysis.edges);
+  if (needsGraph(options)) tree.graph = graphOf(tree.analysis, tree.analysis.edges);
   const Command command = options.command;
   if (command == Command::cycles || command == Command::order || command == Command::checkOrder)
     tree.firstOf = firstReferences(tree.analysis.edges);

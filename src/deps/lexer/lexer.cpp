@@ -74,18 +74,27 @@ constexpr std::array<CharClass, 256> makeClasses() {
 
 constexpr std::array<CharClass, 256> kClasses = makeClasses();
 
-CharClass classOf(unsigned char byte) {
+constexpr CharClass classOf(unsigned char byte) {
   return kClasses[byte];
 }
 
-bool isAsciiWordByte(unsigned char byte) {
+constexpr bool isAsciiWordByte(unsigned char byte) {
   const CharClass c = classOf(byte);
   return c == CharClass::letter || c == CharClass::nLetter || c == CharClass::digit;
 }
 
-bool isIdentifierByte(unsigned char byte) {
+constexpr bool isIdentifierByte(unsigned char byte) {
   return isAsciiWordByte(byte) || byte == '@' || byte == '#' || byte == '$';
 }
+
+constexpr std::array<bool, 256> makeIdentifierBytes() {
+  std::array<bool, 256> bytes{};
+  for (int b = 0; b < 0x80; ++b) bytes[b] = isIdentifierByte(static_cast<unsigned char>(b));
+  return bytes;
+}
+
+// ASCII identifier bytes, by table: the loop over a name's bytes is the lexer's busiest.
+constexpr std::array<bool, 256> kIdentifierBytes = makeIdentifierBytes();
 
 }  // namespace
 
@@ -131,6 +140,17 @@ void Lexer::advanceCharacter() {
   ++position_.column;
 }
 
+// The number of bytes from at that are ASCII, on one line and not stop: a column each.
+std::size_t Lexer::asciiRun(std::size_t at, char stop) const {
+  std::size_t end = at;
+  while (end < text_.size()) {
+    const auto byte = static_cast<unsigned char>(text_[end]);
+    if (byte >= 0x80 || byte == '\r' || byte == '\n' || byte == static_cast<unsigned char>(stop)) break;
+    ++end;
+  }
+  return end - at;
+}
+
 void Lexer::skipBlanks() {
   while (at_ < text_.size()) {
     const auto byte = static_cast<unsigned char>(text_[at_]);
@@ -152,8 +172,10 @@ void Lexer::takeWordCharacters() {
   while (at_ < text_.size()) {
     const auto byte = static_cast<unsigned char>(text_[at_]);
     if (byte < 0x80) {
-      if (!isIdentifierByte(byte)) return;
-      advance(1);
+      std::size_t end = at_;
+      while (end < text_.size() && kIdentifierBytes[static_cast<unsigned char>(text_[end])]) ++end;
+      advance(end - at_);
+      if (end == text_.size() || static_cast<unsigned char>(text_[end]) < 0x80) return;
       continue;
     }
     const CharacterStep step = stepCharacter(text_, at_);
@@ -186,7 +208,9 @@ void Lexer::takeNumber() {
 void Lexer::takeLineComment() {
   advance(2);
   while (at_ < text_.size() && classOf(static_cast<unsigned char>(text_[at_])) != CharClass::lineEnd) {
-    advanceCharacter();
+    advance(asciiRun(at_, '\n'));
+    if (at_ < text_.size() && classOf(static_cast<unsigned char>(text_[at_])) != CharClass::lineEnd)
+      advanceCharacter();
   }
 }
 
@@ -213,6 +237,8 @@ void Lexer::takeBlockComment(Token& token) {
 // From the opening delimiter (already passed) to the closing one; a doubled closing one is part of it.
 void Lexer::takeQuoted(Token& token, char close, LexWarningKind warning) {
   while (at_ < text_.size()) {
+    advance(asciiRun(at_, close));
+    if (at_ == text_.size()) break;
     if (text_[at_] == close) {
       if (at_ + 1 < text_.size() && text_[at_ + 1] == close) {
         token.hasEscapes = true;

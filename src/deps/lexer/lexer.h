@@ -86,6 +86,7 @@ class Lexer {
   void advance(std::size_t count);  // over ASCII bytes that are no line ends
   void advanceCharacter();          // over one character of any kind, counting lines
   void skipBlanks();
+  std::size_t asciiRun(std::size_t at, char stop) const;
   void takeWordCharacters();
   void takeLineComment();
   void takeBlockComment(Token& token);

@@ -5,6 +5,7 @@
 // cannot break a row. When a command emits several sections, each table follows its section's name
 // and tables are a blank line apart. A section without records writes nothing.
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <type_traits>
 
@@ -60,7 +61,9 @@ void appendCell(std::string& out, const Value& value) {
         if constexpr (std::is_same_v<Content, std::string>) {
           appendVisible(out, content);
         } else if constexpr (std::is_same_v<Content, std::int64_t>) {
-          out.append(std::to_string(content));
+          char digits[24];
+          const auto written = std::to_chars(digits, digits + sizeof digits, content);
+          out.append(digits, written.ptr);
         } else if constexpr (std::is_same_v<Content, bool>) {
           out.append(content ? "true" : "false");
         } else if constexpr (std::is_same_v<Content, Texts>) {
@@ -81,6 +84,7 @@ void appendCell(std::string& out, const Value& value) {
 struct Column {
   std::size_t width = 0;
   bool rightAligned = false;
+  bool plain = true;  // every cell printable ASCII so far: its width is its size, no scan needed
 };
 
 // The cells are kept as one text with the end of each cell, not as a string each: a table of hundreds
@@ -120,11 +124,16 @@ class TextWriter final : public RecordWriter {
   void addCell(std::size_t column, Append append) {
     const std::size_t start = cells_.size();
     append();
-    columns_[column].width = std::max(columns_[column].width, cellWidth(start, cells_.size()));
+    Column& at = columns_[column];
+    const std::string_view cell = std::string_view(cells_).substr(start);
+    const bool plain = plainAscii(cell);
+    at.plain = at.plain && plain;
+    at.width = std::max(at.width, plain ? cell.size() : characterCount(cell));
     ends_.push_back(cells_.size());
   }
 
-  std::size_t cellWidth(std::size_t start, std::size_t end) const {
+  std::size_t cellWidth(const Column& column, std::size_t start, std::size_t end) const {
+    if (column.plain) return end - start;
     const std::string_view cell = std::string_view(cells_).substr(start, end - start);
     return plainAscii(cell) ? cell.size() : characterCount(cell);
   }
@@ -157,7 +166,7 @@ class TextWriter final : public RecordWriter {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const std::size_t end = ends_[row + i];
       if (i > 0) out.append("  ");
-      const std::size_t padding = columns_[i].width - cellWidth(start, end);
+      const std::size_t padding = columns_[i].width - cellWidth(columns_[i], start, end);
       if (columns_[i].rightAligned) out.append(padding, ' ');
       out.append(cells_, start, end - start);
       if (end > start) lineEnd = out.size();

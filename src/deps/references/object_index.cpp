@@ -37,11 +37,10 @@ void appendFolded(std::string& out, std::string_view text) {
 
 namespace {
 
-// FNV-1a with a final mix: identifiers are short, and the probe takes the low bits.
 std::uint64_t hashOf(std::string_view text) {
-  std::uint64_t hash = 0xCBF29CE484222325ULL;
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-  return hash ^ (hash >> 29);
+  NameHash hash;
+  hash.add(text);
+  return hash.value();
 }
 
 }  // namespace
@@ -83,7 +82,18 @@ ObjectIndex::ObjectIndex(std::span<const IndexedObject> objects) {
 }
 
 std::span<const std::uint32_t> ObjectIndex::named(std::string_view folded) const {
-  const std::uint64_t hash = hashOf(folded);
+  return named(folded, hashOf(folded));
+}
+
+bool ObjectIndex::mayName(std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (names_[slots_[slot] - 1].hash == hash) return true;
+  }
+  return false;
+}
+
+std::span<const std::uint32_t> ObjectIndex::named(std::string_view folded, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     const NameEntry& entry = names_[slots_[slot] - 1];

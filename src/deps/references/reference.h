@@ -68,10 +68,11 @@ struct ScriptReferences {
   std::optional<TextPosition> firstMalformed;  // the first malformed UTF-8 sequence, if any
 };
 
-// One (from, to) pair of objects and the references between them.
+// One (from, to) pair of objects and the references between them. 32-bit indexes keep it at 32 bytes:
+// the edges are the most numerous thing a large tree holds.
 struct Edge {
-  std::size_t from = 0;                               // index of the referring script's object
-  std::size_t to = 0;                                 // index of the referred object (from == to: self)
+  std::uint32_t from = 0;                             // index of the referring script's object
+  std::uint32_t to = 0;                               // index of the referred object (from == to: self)
   std::array<std::uint32_t, kContextCount> counts{};  // references per Context
   std::uint32_t firstLine = 0;                        // place of the pair's first reference
   std::uint32_t firstColumn = 0;

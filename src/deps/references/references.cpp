@@ -69,6 +69,24 @@ void appendUnquotedFolded(std::string& out, std::string_view quoted, bool termin
   appendFolded(out, unquoted);
 }
 
+// out = text folded, as appendFolded does, with its hash; ASCII, which nearly every name is, in one loop.
+void foldAndHash(std::string& out, NameHash& hash, std::string_view text) {
+  out.resize(text.size());
+  std::size_t at = 0;
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x80) break;
+    const char lower =
+        byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : static_cast<char>(byte);
+    out[at] = lower;
+    hash.add(lower);
+  }
+  if (at == text.size()) return;
+  out.resize(at);
+  appendFolded(out, text.substr(at));
+  hash.add(std::string_view(out).substr(at));
+}
+
 // Per folded variable name, one more than the offset of its last execution.
 using ExecutedVariables = std::unordered_map<std::string, std::size_t>;
 
@@ -395,23 +413,37 @@ class ScriptScanner {
     std::string& out = folds_[part];
     if (foldedDone_[part]) return out;
     foldedDone_[part] = true;
-    out.clear();
+    hashes_[part] = {};
     const Part& p = level.parts[part];
     const std::string_view text = level.source.text.substr(p.begin, p.end - p.begin);
     if (p.quoted) {
+      out.clear();
       appendUnquotedFolded(out, text, p.terminated);
+      hashes_[part].add(out);
     } else {
-      appendFolded(out, text);
+      foldAndHash(out, hashes_[part], text);
     }
     return out;
   }
 
+  std::span<const std::uint32_t> singleNamed(const Level& level, std::size_t part) {
+    const std::string& name = folded(level, part);
+    return index_.named(name, hashes_[part].value());
+  }
+
+  // Most chains name nothing: the hash rules them out before their dotted text is joined.
   std::span<const std::uint32_t> dottedNamed(const Level& level, std::size_t part) {
     if (part == 0 || level.parts[part - 1].begin == level.parts[part - 1].end) return {};
-    dotted_ = folded(level, part - 1);
+    const std::string& schema = folded(level, part - 1);
+    const std::string& name = folded(level, part);
+    NameHash hash = hashes_[part - 1];
+    hash.add('.');
+    hash.add(name);
+    if (!index_.mayName(hash.value())) return {};
+    dotted_ = schema;
     dotted_ += '.';
-    dotted_ += folded(level, part);
-    return index_.named(dotted_);
+    dotted_ += name;
+    return index_.named(dotted_, hash.value());
   }
 
   void resolve(const Level& level, std::size_t count) {
@@ -421,7 +453,7 @@ class ScriptScanner {
     std::size_t objectPart = count;
     for (std::size_t k = count; k-- > 0 && count - k <= 2;) {
       if (level.parts[k].begin == level.parts[k].end || folded(level, k).empty()) continue;
-      single = index_.named(folded(level, k));
+      single = singleNamed(level, k);
       dotted = dottedNamed(level, k);
       if (!single.empty() || !dotted.empty()) {
         objectPart = k;
@@ -502,6 +534,7 @@ class ScriptScanner {
   std::size_t lastEnd_ = 0;
   std::array<std::string, 4> folds_;
   std::array<bool, 4> foldedDone_{};
+  std::array<NameHash, 4> hashes_{};
   std::string dotted_;
   std::vector<std::uint32_t> named_;
 };

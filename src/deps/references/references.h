@@ -30,6 +30,20 @@ std::vector<IndexedObject> indexedObjects(std::span<const catalogue::Name* const
 // Appends text with every character put through simple case folding; malformed bytes are copied.
 void appendFolded(std::string& out, std::string_view text);
 
+// The hash that the index finds folded names by (FNV-1a with a final mix), fed a piece at a time so that
+// a dotted name's hash follows from its parts without joining their texts first.
+class NameHash {
+ public:
+  void add(char c) { state_ = (state_ ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL; }
+  void add(std::string_view text) {
+    for (const char c : text) add(c);
+  }
+  std::uint64_t value() const { return state_ ^ (state_ >> 29); }
+
+ private:
+  std::uint64_t state_ = 0xCBF29CE484222325ULL;
+};
+
 // The catalogued objects by folded name, with their databases and the schemas that dotted names carry.
 // Built once; read-only afterwards, so any number of threads may search with one index. Objects with an
 // empty name (scripts outside the naming convention) are in no name's list.
@@ -40,6 +54,10 @@ class ObjectIndex {
   std::size_t size() const { return databaseOf_.size(); }
   // The objects whose folded name is folded, ascending; empty when none.
   std::span<const std::uint32_t> named(std::string_view folded) const;
+  // The same, with folded's NameHash value already known.
+  std::span<const std::uint32_t> named(std::string_view folded, std::uint64_t hash) const;
+  // Whether some name has this NameHash value: false rules a name out before its text is put together.
+  bool mayName(std::uint64_t hash) const;
   // The number of the object's database; objects share it when their databases fold alike.
   std::uint32_t databaseOf(std::size_t object) const { return databaseOf_[object]; }
   // The number of the catalogued database whose name folds to folded, or kNone.

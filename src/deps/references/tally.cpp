@@ -51,7 +51,11 @@ void ReferenceTally::add(std::span<const Reference> references) {
       std::size_t& at = edgeTo_[to];
       if (at == kNoEdge || edges_[at].from != reference.from) {
         at = edges_.size();
-        edges_.push_back({reference.from, to, {}, reference.line, reference.column});
+        edges_.push_back({static_cast<std::uint32_t>(reference.from),
+                          static_cast<std::uint32_t>(to),
+                          {},
+                          reference.line,
+                          reference.column});
       }
       ++edges_[at].counts[static_cast<std::size_t>(reference.context)];
     }

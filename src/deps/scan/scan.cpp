@@ -9,9 +9,10 @@
 namespace deps {
 namespace {
 
-// Scripts in flight per thread. More do not help the time (a long script holds the taker up, and the
-// threads then keep filling a window that it cannot take from) and cost the memory of their references.
-constexpr std::size_t kScriptsPerThread = 16;
+// Scripts in flight per thread. While a long script holds the taker up, the threads fill the window and
+// then wait: 32 keep them busy through most of a 3 MB script at little memory (16 were about 5% slower
+// on the 10k corpus); 96 were faster still but held 15 MB more references in flight.
+constexpr std::size_t kScriptsPerThread = 32;
 
 std::string place(std::string_view path, const TextPosition& position) {
   return std::string(path) + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);
