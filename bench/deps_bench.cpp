@@ -19,8 +19,11 @@
 #include "deps/lexer/lexer.h"
 #include "deps/references/references.h"
 #include "report/name_search.h"
+#include "timing.h"
 
 namespace {
+
+using bench::seconds;
 
 const char* const kSyllables[] = {"Account", "Order", "Customer", "Invoice", "Line",     "Status", "Payment",
                                   "Ship",    "Price", "History",  "Audit",   "Employee", "Role",   "Stock"};
@@ -90,13 +93,6 @@ std::string makeText(const std::vector<std::string>& names, std::size_t bytes) {
     text += "\r\n";
   }
   return text;
-}
-
-template <typename Work>
-double seconds(Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // References over an 8 MB text with N catalogued names in two databases. Counters: MB/s of each, and

@@ -17,8 +17,11 @@
 #include "patterns/pattern.h"
 #include "report/name_search.h"
 #include "report/report.h"
+#include "timing.h"
 
 namespace {
+
+using bench::seconds;
 
 const char* const kSyllables[] = {
     "Account", "Order",   "Customer", "Invoice",  "Line",   "Status", "Payment",  "Ship",
@@ -104,14 +107,6 @@ class CountingSink final : public patterns::LiteralHitSink {
 
 std::vector<std::string_view> views(const std::vector<std::string>& names) {
   return {names.begin(), names.end()};
-}
-
-// Runs work once and returns its seconds.
-template <typename Work>
-double seconds(Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The automaton alone and the whole one-pass search over an 8 MB text with N names, each iteration

@@ -22,15 +22,11 @@
 
 #include "patterns/literal_set.h"
 #include "patterns/name_set.h"
+#include "timing.h"
 
 namespace {
 
-template <typename Work>
-double seconds(Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::seconds;
 
 // Fifty optional groups, then an alternation of eleven letters a thousand times over: about 36,000
 // instructions with 51 groups, near the engine's limit of instructions times captures, and no literal
