@@ -1,6 +1,10 @@
 #include "deps/scan/scan.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "failure.h"
+#include "platform/file_size.h"
 #include "platform/files.h"
 #include "text/utf16.h"
 #include "work/ordered_batch.h"
@@ -13,6 +17,16 @@ namespace {
 // then wait: 32 keep them busy through most of a 3 MB script at little memory (16 were about 5% slower
 // on the 10k corpus); 96 were faster still but held 15 MB more references in flight.
 constexpr std::size_t kScriptsPerThread = 32;
+
+// A script that alone holds more than this share of the text (1 / (workers * kLongShare)) is started
+// first, ahead of its turn: scanned at its turn, it held the taker up for longer than all the others
+// took together. Those started ahead are at most kMaxAhead and kAheadBytes of text, which bounds the
+// results held until their turn.
+constexpr std::uint64_t kLongShare = 8;
+constexpr std::size_t kMaxAhead = 16;
+constexpr std::uint64_t kAheadBytes = std::uint64_t{64} << 20;
+// Sizes asked of the system in parts of this many scripts, on the pool.
+constexpr std::size_t kSizesPerPart = 256;
 
 std::string place(std::string_view path, const TextPosition& position) {
   return std::string(path) + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);
@@ -47,6 +61,36 @@ ScannedScript scan(const catalogue::Name& script, std::size_t object, const Obje
                                            " that is never closed runs to the end of the text"));
   }
   return scanned;
+}
+
+// The scripts to start ahead, in script order: the longest few, when the pool has threads to scan them
+// while the others go by in order.
+std::vector<std::size_t> scriptsToStartAhead(std::span<const catalogue::Name* const> scripts,
+                                             work::Pool& pool) {
+  if (pool.threads() == 0 || scripts.size() < 2) return {};
+  std::vector<std::uint64_t> sizes(scripts.size());
+  const std::size_t parts = (scripts.size() + kSizesPerPart - 1) / kSizesPerPart;
+  pool.runParts(parts, [&](std::size_t part) {
+    const std::size_t end = std::min(scripts.size(), (part + 1) * kSizesPerPart);
+    for (std::size_t script = part * kSizesPerPart; script < end; ++script)
+      sizes[script] = platform::fileSize(scripts[script]->path());
+  });
+  std::uint64_t total = 0;
+  for (const std::uint64_t size : sizes) total += size;
+  const std::uint64_t longer = total / (pool.workers() * kLongShare);
+  std::vector<std::size_t> longest;
+  for (std::size_t script = 0; script < scripts.size(); ++script)
+    if (sizes[script] > longer) longest.push_back(script);
+  std::ranges::sort(longest, [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+  std::vector<std::size_t> ahead;
+  std::uint64_t held = 0;
+  for (const std::size_t script : longest) {
+    if (ahead.size() == kMaxAhead || held + sizes[script] > kAheadBytes) break;
+    held += sizes[script];
+    ahead.push_back(script);
+  }
+  std::ranges::sort(ahead);
+  return ahead;
 }
 
 }  // namespace
@@ -91,11 +135,24 @@ void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIn
   std::unique_ptr<work::Pool> ownPool;
   if (jobs > 0) ownPool = std::make_unique<work::Pool>(jobs - 1);
   work::Pool& pool = ownPool ? *ownPool : work::sharedPool();
+  // The longest scripts run in a batch of their own, enrolled first so that threads take them before
+  // the rest, and wait there until their turn; the ordered batch passes over them.
+  const std::vector<std::size_t> ahead = scriptsToStartAhead(scripts, pool);
+  std::vector<bool> isAhead(scripts.size(), false);
+  for (const std::size_t script : ahead) isAhead[script] = true;
+  work::OrderedBatch<ScannedScript> early(pool, ahead.size(), ahead.size(),
+                                          [&](std::size_t nth, std::size_t, ScannedScript& scanned) {
+                                            scanned = scan(*scripts[ahead[nth]], ahead[nth], index, onWorker);
+                                          });
   work::OrderedBatch<ScannedScript> batch(pool, scripts.size(), pool.workers() * kScriptsPerThread,
                                           [&](std::size_t script, std::size_t, ScannedScript& scanned) {
-                                            scanned = scan(*scripts[script], script, index, onWorker);
+                                            if (!isAhead[script])
+                                              scanned = scan(*scripts[script], script, index, onWorker);
                                           });
-  for (std::size_t script = 0; script < scripts.size(); ++script) take(script, batch.take());
+  for (std::size_t script = 0; script < scripts.size(); ++script) {
+    ScannedScript& inOrder = batch.take();
+    take(script, isAhead[script] ? early.take() : inOrder);
+  }
 }
 
 }  // namespace deps
