@@ -18,11 +18,12 @@ namespace {
 // on the 10k corpus); 96 were faster still but held 15 MB more references in flight.
 constexpr std::size_t kScriptsPerThread = 32;
 
-// A script that alone holds more than this share of the text (1 / (workers * kLongShare)) is started
-// first, ahead of its turn: scanned at its turn, it held the taker up for longer than all the others
-// took together. Those started ahead are at most kMaxAhead and kAheadBytes of text, which bounds the
-// results held until their turn.
-constexpr std::uint64_t kLongShare = 8;
+// The longest scripts, those that alone hold more than 1 / (workers * kLongShare) of the text, are started
+// first, ahead of their turn: scanned at its turn, the 3 MB script of the 10k corpus held the taker up
+// for half of the scan. A share of 1/64 per worker starts a few more than the very longest, which was a
+// little faster still and held no more memory than 1/8. Those started ahead are at most kMaxAhead and
+// kAheadBytes of text, which bounds the results held until their turn.
+constexpr std::uint64_t kLongShare = 64;
 constexpr std::size_t kMaxAhead = 16;
 constexpr std::uint64_t kAheadBytes = std::uint64_t{64} << 20;
 // Sizes asked of the system in parts of this many scripts, on the pool.
