@@ -20,9 +20,10 @@ constexpr std::size_t kScriptsPerThread = 32;
 
 // The longest scripts, those that alone hold more than 1 / (workers * kLongShare) of the text, are started
 // first, ahead of their turn: scanned at its turn, the 3 MB script of the 10k corpus held the taker up
-// for half of the scan. A share of 1/64 per worker starts a few more than the very longest, which was a
-// little faster still and held no more memory than 1/8. Those started ahead are at most kMaxAhead and
-// kAheadBytes of text, which bounds the results held until their turn.
+// for about 30 ms while the window behind it filled and the threads went idle. A share of 1/64 per worker
+// starts a few more than the very longest, which was a little faster still and held no more memory than 1/8.
+// Those started ahead are at most kMaxAhead and kAheadBytes of text, which bounds the results held until
+// their turn.
 constexpr std::uint64_t kLongShare = 64;
 constexpr std::size_t kMaxAhead = 16;
 constexpr std::uint64_t kAheadBytes = std::uint64_t{64} << 20;
