@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "deps/lexer/lexer.h"
 #include "deps/references/references.h"
@@ -32,6 +33,29 @@ void appendFolded(std::string& out, std::string_view text) {
       text::appendUtf8(out, text::simpleFold(step.codePoint));
     }
     at += step.length;
+  }
+}
+
+void NameHash::addPiece(std::string_view piece) {
+  std::size_t at = 0;
+  for (; at + 8 <= piece.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, piece.data() + at, 8);
+    mix(word);
+  }
+  std::uint64_t tail = 0;
+  if (at < piece.size()) std::memcpy(&tail, piece.data() + at, piece.size() - at);
+  mix(tail);
+  mix(piece.size());  // sets "a" apart from "a" with a NUL after it, and closes the piece
+}
+
+void NameHash::add(std::string_view text) {
+  for (;;) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return addPiece(text);
+    addPiece(text.substr(0, dot));
+    addDot();
+    text.remove_prefix(dot + 1);
   }
 }
 

@@ -14,6 +14,7 @@
 // before it for a column), then schema, database and server.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "deps/references/references.h"
 
@@ -50,6 +51,12 @@ bool equalsAsciiFolded(std::string_view text, std::string_view lower) {
   return true;
 }
 
+// EXEC, EXECUTE and sp_executesql only: by length and first letter, before any folding.
+bool mayStartExecution(std::string_view word) {
+  const char first = static_cast<char>(word.front() | 0x20);
+  return ((word.size() == 4 || word.size() == 7) && first == 'e') || (word.size() == 13 && first == 's');
+}
+
 std::string foldedVariable(std::string_view text) {
   std::string folded;
   appendFolded(folded, text);
@@ -69,22 +76,31 @@ void appendUnquotedFolded(std::string& out, std::string_view quoted, bool termin
   appendFolded(out, unquoted);
 }
 
-// out = text folded, as appendFolded does, with its hash; ASCII, which nearly every name is, in one loop.
+// out = text folded, as appendFolded does, with its hash. ASCII, which nearly every name is, 8 bytes at a
+// time: a byte b below 0x80 is upper case when b + 0x3F reaches 0x80 and b + 0x25 does not, and no sum
+// carries into the next byte.
 void foldAndHash(std::string& out, NameHash& hash, std::string_view text) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   out.resize(text.size());
   std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if ((word & kHigh) != 0) break;
+    const std::uint64_t upper = ((word + 0x3F3F3F3F3F3F3F3FULL) ^ (word + 0x2525252525252525ULL)) & kHigh;
+    word |= upper >> 2;
+    std::memcpy(out.data() + at, &word, 8);
+  }
   for (; at < text.size(); ++at) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte >= 0x80) break;
-    const char lower =
-        byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : static_cast<char>(byte);
-    out[at] = lower;
-    hash.add(lower);
+    out[at] = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : static_cast<char>(byte);
   }
-  if (at == text.size()) return;
-  out.resize(at);
-  appendFolded(out, text.substr(at));
-  hash.add(std::string_view(out).substr(at));
+  if (at < text.size()) {
+    out.resize(at);
+    appendFolded(out, text.substr(at));
+  }
+  hash.add(out);
 }
 
 // Per folded variable name, one more than the offset of its last execution.
@@ -100,6 +116,7 @@ class ExecTracker {
         case State::idle:
           if (token.kind == TokenKind::identifier) {
             const std::string_view word = text.substr(token.begin, token.end - token.begin);
+            if (!mayStartExecution(word)) return false;
             if (equalsAsciiFolded(word, "exec") || equalsAsciiFolded(word, "execute"))
               state_ = State::afterExec;
             if (equalsAsciiFolded(word, "sp_executesql")) state_ = State::statementStart;
@@ -437,7 +454,7 @@ class ScriptScanner {
     const std::string& schema = folded(level, part - 1);
     const std::string& name = folded(level, part);
     NameHash hash = hashes_[part - 1];
-    hash.add('.');
+    hash.addDot();
     hash.add(name);
     if (!index_.mayName(hash.value())) return {};
     dotted_ = schema;
