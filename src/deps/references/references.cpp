@@ -14,7 +14,6 @@
 // before it for a column), then schema, database and server.
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "deps/references/references.h"
 
@@ -51,12 +50,6 @@ bool equalsAsciiFolded(std::string_view text, std::string_view lower) {
   return true;
 }
 
-// EXEC, EXECUTE and sp_executesql only: by length and first letter, before any folding.
-bool mayStartExecution(std::string_view word) {
-  const char first = static_cast<char>(word.front() | 0x20);
-  return ((word.size() == 4 || word.size() == 7) && first == 'e') || (word.size() == 13 && first == 's');
-}
-
 std::string foldedVariable(std::string_view text) {
   std::string folded;
   appendFolded(folded, text);
@@ -76,31 +69,18 @@ void appendUnquotedFolded(std::string& out, std::string_view quoted, bool termin
   appendFolded(out, unquoted);
 }
 
-// out = text folded, as appendFolded does, with its hash. ASCII, which nearly every name is, 8 bytes at a
-// time: a byte b below 0x80 is upper case when b + 0x3F reaches 0x80 and b + 0x25 does not, and no sum
-// carries into the next byte.
-void foldAndHash(std::string& out, NameHash& hash, std::string_view text) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  out.resize(text.size());
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    if ((word & kHigh) != 0) break;
-    const std::uint64_t upper = ((word + 0x3F3F3F3F3F3F3F3FULL) ^ (word + 0x2525252525252525ULL)) & kHigh;
-    word |= upper >> 2;
-    std::memcpy(out.data() + at, &word, 8);
+// appendFolded, with ASCII (nearly every identifier) folded in place.
+void appendFoldedIdentifier(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.append(text);
+  for (std::size_t at = start; at < out.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(out[at]);
+    if (byte >= 0x80) {
+      out.resize(at);
+      return appendFolded(out, text.substr(at - start));
+    }
+    if (byte >= 'A' && byte <= 'Z') out[at] = static_cast<char>(byte - 'A' + 'a');
   }
-  for (; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte >= 0x80) break;
-    out[at] = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : static_cast<char>(byte);
-  }
-  if (at < text.size()) {
-    out.resize(at);
-    appendFolded(out, text.substr(at));
-  }
-  hash.add(out);
 }
 
 // Per folded variable name, one more than the offset of its last execution.
@@ -116,7 +96,6 @@ class ExecTracker {
         case State::idle:
           if (token.kind == TokenKind::identifier) {
             const std::string_view word = text.substr(token.begin, token.end - token.begin);
-            if (!mayStartExecution(word)) return false;
             if (equalsAsciiFolded(word, "exec") || equalsAsciiFolded(word, "execute"))
               state_ = State::afterExec;
             if (equalsAsciiFolded(word, "sp_executesql")) state_ = State::statementStart;
@@ -430,46 +409,76 @@ class ScriptScanner {
     std::string& out = folds_[part];
     if (foldedDone_[part]) return out;
     foldedDone_[part] = true;
-    hashes_[part] = {};
     const Part& p = level.parts[part];
     const std::string_view text = level.source.text.substr(p.begin, p.end - p.begin);
+    out.clear();
     if (p.quoted) {
-      out.clear();
       appendUnquotedFolded(out, text, p.terminated);
-      hashes_[part].add(out);
     } else {
-      foldAndHash(out, hashes_[part], text);
+      appendFoldedIdentifier(out, text);
+    }
+    if (!hashedDone_[part]) {
+      hashedDone_[part] = true;
+      hashes_[part] = {};
+      hashes_[part].add(out);
     }
     return out;
   }
 
-  std::span<const std::uint32_t> singleNamed(const Level& level, std::size_t part) {
-    const std::string& name = folded(level, part);
-    return index_.named(name, hashes_[part].value());
+  // The hash of the part's folded text; for a plain ASCII identifier, which nearly every one is, without
+  // folding it into a string, since most parts name nothing and are never looked at again.
+  const NameHash& hashOf(const Level& level, std::size_t part) {
+    if (hashedDone_[part]) return hashes_[part];
+    const Part& p = level.parts[part];
+    if (!p.quoted) {
+      hashes_[part] = {};
+      if (hashes_[part].addFoldedAscii(level.source.text.substr(p.begin, p.end - p.begin))) {
+        hashedDone_[part] = true;
+        return hashes_[part];
+      }
+    }
+    folded(level, part);
+    return hashes_[part];
   }
 
-  // Most chains name nothing: the hash rules them out before their dotted text is joined.
+  // A part is empty when it is a quoted identifier with nothing inside; plain identifiers never are.
+  bool foldsEmpty(const Level& level, std::size_t part) {
+    return level.parts[part].quoted && folded(level, part).empty();
+  }
+
+  std::span<const std::uint32_t> singleNamed(const Level& level, std::size_t part) {
+    const std::uint64_t hash = hashOf(level, part).value();
+    if (!index_.mayName(hash)) return {};
+    return index_.named(folded(level, part), hash);
+  }
+
+  // Most chains name nothing: the hash rules them out before their texts are folded and joined.
   std::span<const std::uint32_t> dottedNamed(const Level& level, std::size_t part) {
     if (part == 0 || level.parts[part - 1].begin == level.parts[part - 1].end) return {};
-    const std::string& schema = folded(level, part - 1);
-    const std::string& name = folded(level, part);
-    NameHash hash = hashes_[part - 1];
+    NameHash hash = hashOf(level, part - 1);
     hash.addDot();
-    hash.add(name);
+    const Part& p = level.parts[part];
+    NameHash ascii = hash;
+    if (!p.quoted && ascii.addFoldedAscii(level.source.text.substr(p.begin, p.end - p.begin))) {
+      hash = ascii;
+    } else {
+      hash.add(folded(level, part));
+    }
     if (!index_.mayName(hash.value())) return {};
-    dotted_ = schema;
+    dotted_ = folded(level, part - 1);
     dotted_ += '.';
-    dotted_ += name;
+    dotted_ += folded(level, part);
     return index_.named(dotted_, hash.value());
   }
 
   void resolve(const Level& level, std::size_t count) {
     foldedDone_ = {};
+    hashedDone_ = {};
     std::span<const std::uint32_t> single;
     std::span<const std::uint32_t> dotted;
     std::size_t objectPart = count;
     for (std::size_t k = count; k-- > 0 && count - k <= 2;) {
-      if (level.parts[k].begin == level.parts[k].end || folded(level, k).empty()) continue;
+      if (level.parts[k].begin == level.parts[k].end || foldsEmpty(level, k)) continue;
       single = singleNamed(level, k);
       dotted = dottedNamed(level, k);
       if (!single.empty() || !dotted.empty()) {
@@ -551,6 +560,7 @@ class ScriptScanner {
   std::size_t lastEnd_ = 0;
   std::array<std::string, 4> folds_;
   std::array<bool, 4> foldedDone_{};
+  std::array<bool, 4> hashedDone_{};
   std::array<NameHash, 4> hashes_{};
   std::string dotted_;
   std::vector<std::uint32_t> named_;

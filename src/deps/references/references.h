@@ -37,6 +37,9 @@ class NameHash {
  public:
   void add(std::string_view text);
   void addDot() { mix(0x2E2E2E2E2E2E2E2EULL); }
+  // Adds piece as add() would add it folded, without writing the folded text: for a piece of ASCII
+  // without dots. False for any other piece, and the hash is of no use then.
+  bool addFoldedAscii(std::string_view piece);
   std::uint64_t value() const {
     std::uint64_t h = state_;
     h ^= h >> 33;
@@ -50,7 +53,8 @@ class NameHash {
     state_ = (state_ ^ word) * 0x9E3779B97F4A7C15ULL;
     state_ ^= state_ >> 32;
   }
-  void addPiece(std::string_view piece);
+  template <bool fold>
+  bool addPiece(std::string_view piece);
 
   std::uint64_t state_ = 0xCBF29CE484222325ULL;
 };
