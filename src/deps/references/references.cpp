@@ -89,6 +89,10 @@ using ExecutedVariables = std::unordered_map<std::string, std::size_t>;
 // What EXEC(...) and sp_executesql execute in one level's tokens.
 class ExecTracker {
  public:
+  // False for a token that onToken would pass over: in the idle state, anything but an identifier.
+  bool mayUse(const Token& token) const {
+    return state_ != State::idle || token.kind == TokenKind::identifier;
+  }
   // Whether token stands where it is executed; records executed variables in executed.
   bool onToken(const Token& token, std::string_view text, ExecutedVariables& executed) {
     for (;;) {
@@ -179,6 +183,8 @@ class ExecTracker {
 // expression of operands joined by + (and calls in parentheses).
 class AssignmentTracker {
  public:
+  // False for a token that onToken would pass over: in the idle state, anything but a variable.
+  bool mayUse(const Token& token) const { return state_ != State::idle || token.kind == TokenKind::variable; }
   // The variable whose assignment token belongs to, or null.
   const Token* onToken(const Token& token) {
     for (;;) {
@@ -311,8 +317,8 @@ class ScriptScanner {
         continue;
       }
       chainToken(level, *token);
-      const bool executes = exec.onToken(*token, text, executed);
-      const Token* assignedTo = assignment.onToken(*token);
+      const bool executes = exec.mayUse(*token) && exec.onToken(*token, text, executed);
+      const Token* assignedTo = assignment.mayUse(*token) ? assignment.onToken(*token) : nullptr;
       if (token->kind != TokenKind::string) continue;
       Context inner = Context::string;
       const bool live = context == Context::code || context == Context::dynamic;
