@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "deps/lexer/lexer.h"
 #include "deps/references/references.h"
@@ -32,6 +34,89 @@ void appendFolded(std::string& out, std::string_view text) {
       text::appendUtf8(out, text::simpleFold(step.codePoint));
     }
     at += step.length;
+  }
+}
+
+namespace {
+
+template <typename Word>
+Word load(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The last n (below 8) bytes of piece, which holds at least n, in a word; zero bytes pad it. Only within
+// the piece: the text may end with it.
+std::uint64_t tailWord(std::string_view piece, std::size_t n) {
+  const char* end = piece.data() + piece.size();
+  if (n == 0) return 0;
+  if (piece.size() >= 8) {
+    const auto word = load<std::uint64_t>(end - 8);
+    const unsigned drop = static_cast<unsigned>(8 * (8 - n));
+    return std::endian::native == std::endian::little ? word >> drop : word << drop;
+  }
+  const char* first = end - n;
+  if (n >= 4) return load<std::uint32_t>(first) | std::uint64_t{load<std::uint32_t>(end - 4)} << 32;
+  const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(first[i])}; };
+  return byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+
+// Whether every byte of word is ASCII and no dot.
+bool plainAscii(std::uint64_t word) {
+  const std::uint64_t dots = word ^ (kOnes * '.');
+  return (word & kHigh) == 0 && ((dots - kOnes) & ~dots & kHigh) == 0;
+}
+
+// A byte b below 0x80 is upper case when b + 0x3F reaches 0x80 and b + 0x25 does not; no sum carries
+// into the next byte.
+std::uint64_t lowerAscii(std::uint64_t word) {
+  return word | (((word + kOnes * 0x3F) ^ (word + kOnes * 0x25)) & kHigh) >> 2;
+}
+
+}  // namespace
+
+// The piece's bytes in words of 8, its last 0 to 7 bytes in one more word, then its length (which sets
+// "a" apart from "a" with a NUL after it, and closes the piece). The words are the machine's own loads:
+// hashes never leave the process. Folding works on whole words.
+template <bool fold>
+bool NameHash::addPiece(std::string_view piece) {
+  std::size_t at = 0;
+  for (; at + 8 <= piece.size(); at += 8) {
+    auto word = load<std::uint64_t>(piece.data() + at);
+    if constexpr (fold) {
+      if (!plainAscii(word)) return false;
+      word = lowerAscii(word);
+    }
+    mix(word);
+  }
+  auto tail = tailWord(piece, piece.size() - at);
+  if constexpr (fold) {
+    if (!plainAscii(tail)) return false;
+    tail = lowerAscii(tail);
+  }
+  mix(tail);
+  mix(piece.size());
+  return true;
+}
+
+bool NameHash::addFoldedAscii(std::string_view piece) {
+  return addPiece<true>(piece);
+}
+
+void NameHash::add(std::string_view text) {
+  for (;;) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) {
+      addPiece<false>(text);
+      return;
+    }
+    addPiece<false>(text.substr(0, dot));
+    addDot();
+    text.remove_prefix(dot + 1);
   }
 }
 

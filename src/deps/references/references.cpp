@@ -69,22 +69,18 @@ void appendUnquotedFolded(std::string& out, std::string_view quoted, bool termin
   appendFolded(out, unquoted);
 }
 
-// out = text folded, as appendFolded does, with its hash; ASCII, which nearly every name is, in one loop.
-void foldAndHash(std::string& out, NameHash& hash, std::string_view text) {
-  out.resize(text.size());
-  std::size_t at = 0;
-  for (; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte >= 0x80) break;
-    const char lower =
-        byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : static_cast<char>(byte);
-    out[at] = lower;
-    hash.add(lower);
+// appendFolded, with ASCII (nearly every identifier) folded in place.
+void appendFoldedIdentifier(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.append(text);
+  for (std::size_t at = start; at < out.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(out[at]);
+    if (byte >= 0x80) {
+      out.resize(at);
+      return appendFolded(out, text.substr(at - start));
+    }
+    if (byte >= 'A' && byte <= 'Z') out[at] = static_cast<char>(byte - 'A' + 'a');
   }
-  if (at == text.size()) return;
-  out.resize(at);
-  appendFolded(out, text.substr(at));
-  hash.add(std::string_view(out).substr(at));
 }
 
 // Per folded variable name, one more than the offset of its last execution.
@@ -93,6 +89,10 @@ using ExecutedVariables = std::unordered_map<std::string, std::size_t>;
 // What EXEC(...) and sp_executesql execute in one level's tokens.
 class ExecTracker {
  public:
+  // False for a token that onToken would pass over: in the idle state, anything but an identifier.
+  bool mayUse(const Token& token) const {
+    return state_ != State::idle || token.kind == TokenKind::identifier;
+  }
   // Whether token stands where it is executed; records executed variables in executed.
   bool onToken(const Token& token, std::string_view text, ExecutedVariables& executed) {
     for (;;) {
@@ -183,6 +183,8 @@ class ExecTracker {
 // expression of operands joined by + (and calls in parentheses).
 class AssignmentTracker {
  public:
+  // False for a token that onToken would pass over: in the idle state, anything but a variable.
+  bool mayUse(const Token& token) const { return state_ != State::idle || token.kind == TokenKind::variable; }
   // The variable whose assignment token belongs to, or null.
   const Token* onToken(const Token& token) {
     for (;;) {
@@ -315,8 +317,8 @@ class ScriptScanner {
         continue;
       }
       chainToken(level, *token);
-      const bool executes = exec.onToken(*token, text, executed);
-      const Token* assignedTo = assignment.onToken(*token);
+      const bool executes = exec.mayUse(*token) && exec.onToken(*token, text, executed);
+      const Token* assignedTo = assignment.mayUse(*token) ? assignment.onToken(*token) : nullptr;
       if (token->kind != TokenKind::string) continue;
       Context inner = Context::string;
       const bool live = context == Context::code || context == Context::dynamic;
@@ -413,46 +415,76 @@ class ScriptScanner {
     std::string& out = folds_[part];
     if (foldedDone_[part]) return out;
     foldedDone_[part] = true;
-    hashes_[part] = {};
     const Part& p = level.parts[part];
     const std::string_view text = level.source.text.substr(p.begin, p.end - p.begin);
+    out.clear();
     if (p.quoted) {
-      out.clear();
       appendUnquotedFolded(out, text, p.terminated);
-      hashes_[part].add(out);
     } else {
-      foldAndHash(out, hashes_[part], text);
+      appendFoldedIdentifier(out, text);
+    }
+    if (!hashedDone_[part]) {
+      hashedDone_[part] = true;
+      hashes_[part] = {};
+      hashes_[part].add(out);
     }
     return out;
   }
 
-  std::span<const std::uint32_t> singleNamed(const Level& level, std::size_t part) {
-    const std::string& name = folded(level, part);
-    return index_.named(name, hashes_[part].value());
+  // The hash of the part's folded text; for a plain ASCII identifier, which nearly every one is, without
+  // folding it into a string, since most parts name nothing and are never looked at again.
+  const NameHash& hashOf(const Level& level, std::size_t part) {
+    if (hashedDone_[part]) return hashes_[part];
+    const Part& p = level.parts[part];
+    if (!p.quoted) {
+      hashes_[part] = {};
+      if (hashes_[part].addFoldedAscii(level.source.text.substr(p.begin, p.end - p.begin))) {
+        hashedDone_[part] = true;
+        return hashes_[part];
+      }
+    }
+    folded(level, part);
+    return hashes_[part];
   }
 
-  // Most chains name nothing: the hash rules them out before their dotted text is joined.
+  // A part is empty when it is a quoted identifier with nothing inside; plain identifiers never are.
+  bool foldsEmpty(const Level& level, std::size_t part) {
+    return level.parts[part].quoted && folded(level, part).empty();
+  }
+
+  std::span<const std::uint32_t> singleNamed(const Level& level, std::size_t part) {
+    const std::uint64_t hash = hashOf(level, part).value();
+    if (!index_.mayName(hash)) return {};
+    return index_.named(folded(level, part), hash);
+  }
+
+  // Most chains name nothing: the hash rules them out before their texts are folded and joined.
   std::span<const std::uint32_t> dottedNamed(const Level& level, std::size_t part) {
     if (part == 0 || level.parts[part - 1].begin == level.parts[part - 1].end) return {};
-    const std::string& schema = folded(level, part - 1);
-    const std::string& name = folded(level, part);
-    NameHash hash = hashes_[part - 1];
-    hash.add('.');
-    hash.add(name);
+    NameHash hash = hashOf(level, part - 1);
+    hash.addDot();
+    const Part& p = level.parts[part];
+    NameHash ascii = hash;
+    if (!p.quoted && ascii.addFoldedAscii(level.source.text.substr(p.begin, p.end - p.begin))) {
+      hash = ascii;
+    } else {
+      hash.add(folded(level, part));
+    }
     if (!index_.mayName(hash.value())) return {};
-    dotted_ = schema;
+    dotted_ = folded(level, part - 1);
     dotted_ += '.';
-    dotted_ += name;
+    dotted_ += folded(level, part);
     return index_.named(dotted_, hash.value());
   }
 
   void resolve(const Level& level, std::size_t count) {
     foldedDone_ = {};
+    hashedDone_ = {};
     std::span<const std::uint32_t> single;
     std::span<const std::uint32_t> dotted;
     std::size_t objectPart = count;
     for (std::size_t k = count; k-- > 0 && count - k <= 2;) {
-      if (level.parts[k].begin == level.parts[k].end || folded(level, k).empty()) continue;
+      if (level.parts[k].begin == level.parts[k].end || foldsEmpty(level, k)) continue;
       single = singleNamed(level, k);
       dotted = dottedNamed(level, k);
       if (!single.empty() || !dotted.empty()) {
@@ -534,6 +566,7 @@ class ScriptScanner {
   std::size_t lastEnd_ = 0;
   std::array<std::string, 4> folds_;
   std::array<bool, 4> foldedDone_{};
+  std::array<bool, 4> hashedDone_{};
   std::array<NameHash, 4> hashes_{};
   std::string dotted_;
   std::vector<std::uint32_t> named_;

@@ -30,17 +30,32 @@ std::vector<IndexedObject> indexedObjects(std::span<const catalogue::Name* const
 // Appends text with every character put through simple case folding; malformed bytes are copied.
 void appendFolded(std::string& out, std::string_view text);
 
-// The hash that the index finds folded names by (FNV-1a with a final mix), fed a piece at a time so that
-// a dotted name's hash follows from its parts without joining their texts first.
+// The hash that the index finds folded names by. The dots of a text split it into pieces, each hashed a
+// word (8 bytes) at a time, so that add(a); addDot(); add(b) gives the hash of a + "." + b: a dotted
+// name's hash follows from its parts' without joining their texts first.
 class NameHash {
  public:
-  void add(char c) { state_ = (state_ ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL; }
-  void add(std::string_view text) {
-    for (const char c : text) add(c);
+  void add(std::string_view text);
+  void addDot() { mix(0x2E2E2E2E2E2E2E2EULL); }
+  // Adds piece as add() would add it folded, without writing the folded text: for a piece of ASCII
+  // without dots. False for any other piece, and the hash is of no use then.
+  bool addFoldedAscii(std::string_view piece);
+  std::uint64_t value() const {
+    std::uint64_t h = state_;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    return h;
   }
-  std::uint64_t value() const { return state_ ^ (state_ >> 29); }
 
  private:
+  void mix(std::uint64_t word) {
+    state_ = (state_ ^ word) * 0x9E3779B97F4A7C15ULL;
+    state_ ^= state_ >> 32;
+  }
+  template <bool fold>
+  bool addPiece(std::string_view piece);
+
   std::uint64_t state_ = 0xCBF29CE484222325ULL;
 };
 

@@ -265,5 +265,58 @@ TEST(ReferenceTally, SelfReferencesMakeNoEdgeToTheOtherTargets) {
   EXPECT_EQ(tally.edges()[2].to, 4u);
 }
 
+std::uint64_t hashOf(std::string_view text) {
+  NameHash hash;
+  hash.add(text);
+  return hash.value();
+}
+
+// Pieces of every length around the 8-byte words, where the hash changes how it loads them.
+TEST(NameHash, ADottedNameHashesAsItsPartsJoined) {
+  const std::string letters = "abcdefghijklmnopqrstu";
+  for (std::size_t left = 0; left <= 17; ++left) {
+    for (std::size_t right = 0; right <= 17; ++right) {
+      const std::string schema = letters.substr(0, left);
+      const std::string name = letters.substr(left % 4, right);
+      NameHash composed;
+      composed.add(schema);
+      composed.addDot();
+      composed.add(name);
+      EXPECT_EQ(composed.value(), hashOf(schema + "." + name)) << schema << "." << name;
+      EXPECT_NE(hashOf(schema), hashOf(schema + "x")) << schema;
+    }
+  }
+}
+
+TEST(NameHash, FoldsPlainAsciiAsTheIndexHashesItsFoldedText) {
+  for (const std::string_view word :
+       {"a", "Ab", "ABC", "Orders", "OrderLines", "Z_Y@X#W$V0123456789", "__"}) {
+    NameHash direct;
+    ASSERT_TRUE(direct.addFoldedAscii(word));
+    std::string folded;
+    appendFolded(folded, word);
+    EXPECT_EQ(direct.value(), hashOf(folded)) << word;
+  }
+  for (const std::string_view refused :
+       {"\xc3\x84rger", "Sales.Orders", "LongerThanEight\xc3\xa9", "LongerThan8."}) {
+    NameHash hash;
+    EXPECT_FALSE(hash.addFoldedAscii(refused)) << refused;
+  }
+}
+
+TEST(References, FindLongNamesInAnyCaseAndSpelling) {
+  const IndexedObject objects[] = {
+      {"Sales~Table~Sales.CustomerOrderLines", "Sales", "Table", "Sales.CustomerOrderLines"},
+      {"Sales~View~Abcdefgh", "Sales", "View", "Abcdefgh"},
+  };
+  const ObjectIndex index(objects);
+  const ScriptReferences found = findReferences(
+      index, 1, "SELECT * FROM SALES.customerorderlines, [sales].[CUSTOMERORDERLINES], ABCDEFGH, abcdefg;");
+  std::vector<std::string> texts;
+  for (const Reference& r : found.references) texts.push_back(r.text + " -> " + std::to_string(r.to.at(0)));
+  EXPECT_EQ(texts, (std::vector<std::string>{"SALES.customerorderlines -> 0",
+                                             "[sales].[CUSTOMERORDERLINES] -> 0", "ABCDEFGH -> 1"}));
+}
+
 }  // namespace
 }  // namespace deps
