@@ -165,7 +165,7 @@ TEST(RecordWriters, JsonOutputsReadBackStrictlyWithTheTextsRepaired) {
   for (std::size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
     const auto line = reader.read(std::string_view(lines).substr(start, end - start));
     ASSERT_TRUE(line) << reader.error();
-    EXPECT_EQ(line->members.front().first, "kind");
+    EXPECT_EQ(line->members.front().key, "kind");
     ++count;
   }
   EXPECT_EQ(count, 3u);
