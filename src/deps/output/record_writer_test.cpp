@@ -171,6 +171,23 @@ TEST(RecordWriters, JsonOutputsReadBackStrictlyWithTheTextsRepaired) {
   EXPECT_EQ(count, 3u);
 }
 
+// Nested records sit behind a pointer: a copy owns its own, and a value moved from writes an empty list.
+TEST(RecordWriters, NestedRecordsKeepValueSemantics) {
+  const auto jsonl = [](const Value& path) { return writeAll("jsonl", {{"edges", {{{"path", path}}}}}); };
+  Value copy;
+  Value moved;
+  {
+    const Value original = Records{{{"from", "a"}, {"to", "b"}}};
+    copy = original;
+    Value source = original;
+    moved = std::move(source);
+    EXPECT_EQ(jsonl(source), "{\"path\":[]}\n");
+  }
+  const std::string expected = "{\"path\":[{\"from\":\"a\",\"to\":\"b\"}]}\n";
+  EXPECT_EQ(jsonl(copy), expected);
+  EXPECT_EQ(jsonl(moved), expected);
+}
+
 TEST(RecordWriters, CsvReadsBackAsTheRecordsCells) {
   const auto rows = testing::readCsv(writeAll("csv", kHostile));
   ASSERT_TRUE(rows);
