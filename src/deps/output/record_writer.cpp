@@ -1,10 +1,15 @@
 #include "deps/output/record_writer.h"
 
+#include <type_traits>
+
 #include "deps/output/record_formats.h"
 #include "deps/output/utf8_repair.h"
 #include "failure.h"
 
 namespace deps {
+
+// Records grow by moving their fields, not copying them, only while a value moves without throwing.
+static_assert(std::is_nothrow_move_constructible_v<Value> && std::is_nothrow_move_constructible_v<Field>);
 
 NestedRecords::NestedRecords() = default;
 NestedRecords::NestedRecords(Records records) : records_(std::make_unique<Records>(std::move(records))) {}
