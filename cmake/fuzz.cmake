@@ -1,6 +1,6 @@
 # libFuzzer targets: every fuzz/NAME.cpp becomes fuzz_NAME, linked against a core library (and sqlxdeps'
-# lexer and references for fuzz/deps_*.cpp) that carries libFuzzer's coverage instrumentation and the
-# address and undefined-behaviour sanitizers. Needs clang;
+# library for fuzz/deps_*.cpp) that carries libFuzzer's coverage instrumentation and the address and
+# undefined-behaviour sanitizers. Needs clang;
 # fuzz/run.sh builds the `fuzz` preset and runs every target from its seed corpus fuzz/corpus/NAME/.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "SQLXREF_FUZZ needs clang (libFuzzer); the fuzz preset selects clang++-16")
@@ -9,14 +9,8 @@ endif()
 set(SQLXREF_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 target_compile_options(sqlxref_core PRIVATE -fsanitize=fuzzer-no-link ${SQLXREF_FUZZ_SANITIZERS})
 target_compile_options(sqlxref_testing PRIVATE -fsanitize=fuzzer-no-link ${SQLXREF_FUZZ_SANITIZERS})
-# sqlxdeps' lexer and references, instrumented alike for fuzz/deps_*.cpp. Only these modules: the rest
-# of sqlxdeps_core does not build with clang 16 and libstdc++ 12 (deps/output/record_writer.h holds a
-# std::variant of std::vector<Field> while Field is still incomplete, which clang rejects).
-file(GLOB SQLXREF_FUZZ_DEPS_SOURCES CONFIGURE_DEPENDS src/deps/lexer/*.cpp src/deps/references/*.cpp)
-list(FILTER SQLXREF_FUZZ_DEPS_SOURCES EXCLUDE REGEX "_test\\.cpp$")
-add_library(sqlxdeps_fuzz_core STATIC ${SQLXREF_FUZZ_DEPS_SOURCES})
-target_link_libraries(sqlxdeps_fuzz_core PUBLIC sqlxref_core)
-target_compile_options(sqlxdeps_fuzz_core PRIVATE -fsanitize=fuzzer-no-link ${SQLXREF_FUZZ_SANITIZERS})
+# sqlxdeps' library, instrumented alike for fuzz/deps_*.cpp.
+target_compile_options(sqlxdeps_core PRIVATE -fsanitize=fuzzer-no-link ${SQLXREF_FUZZ_SANITIZERS})
 # PUBLIC so that everything linking the instrumented library, the tool included, gets the runtimes.
 target_link_options(sqlxref_core PUBLIC -fsanitize=address,undefined)
 
@@ -30,7 +24,7 @@ foreach(source ${SQLXREF_FUZZ_TARGETS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_${name} PRIVATE sqlxref_testing)
   if(name MATCHES "^deps_")
-    target_link_libraries(fuzz_${name} PRIVATE sqlxdeps_fuzz_core)
+    target_link_libraries(fuzz_${name} PRIVATE sqlxdeps_core)
   endif()
   add_dependencies(fuzz_all fuzz_${name})
 endforeach()

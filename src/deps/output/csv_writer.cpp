@@ -17,7 +17,7 @@ namespace {
 
 std::string cellText(const Value& value) {
   return std::visit(
-      [](const auto& content) -> std::string {
+      [&value](const auto& content) -> std::string {
         using Content = std::decay_t<decltype(content)>;
         if constexpr (std::is_same_v<Content, std::nullptr_t>) {
           return {};
@@ -36,7 +36,7 @@ std::string cellText(const Value& value) {
           return joined;
         } else {
           std::string json;
-          appendJsonValue(json, content);
+          appendJsonValue(json, value);
           return json;
         }
       },

@@ -1,10 +1,40 @@
 #include "deps/output/record_writer.h"
 
+#include <type_traits>
+
 #include "deps/output/record_formats.h"
 #include "deps/output/utf8_repair.h"
 #include "failure.h"
 
 namespace deps {
+
+// Records grow by moving their fields, not copying them, only while a value moves without throwing.
+static_assert(std::is_nothrow_move_constructible_v<Value> && std::is_nothrow_move_constructible_v<Field>);
+
+NestedRecords::NestedRecords() = default;
+NestedRecords::NestedRecords(Records records) : records_(std::make_unique<Records>(std::move(records))) {}
+NestedRecords::NestedRecords(const NestedRecords& other)
+    : records_(std::make_unique<Records>(other.records())) {}
+NestedRecords::NestedRecords(NestedRecords&& other) noexcept = default;
+NestedRecords& NestedRecords::operator=(const NestedRecords& other) {
+  if (this != &other) records_ = std::make_unique<Records>(other.records());
+  return *this;
+}
+NestedRecords& NestedRecords::operator=(NestedRecords&& other) noexcept = default;
+NestedRecords::~NestedRecords() = default;
+
+const Records& NestedRecords::records() const {
+  static const Records none;
+  return records_ ? *records_ : none;
+}
+
+std::size_t NestedRecords::size() const {
+  return records().size();
+}
+
+const Record& NestedRecords::operator[](std::size_t index) const {
+  return records()[index];
+}
 
 const std::vector<std::string_view>& recordFormats() {
   static const std::vector<std::string_view> formats = {"text", "jsonl", "json", "csv"};

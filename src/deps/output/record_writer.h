@@ -22,6 +22,27 @@ using Record = std::vector<Field>;
 using Texts = std::vector<std::string>;
 using Records = std::vector<Record>;
 
+// A list of nested records inside a value, with value semantics. The records sit behind a pointer so
+// that Value can hold them while Field is still incomplete (a std::variant of std::vector<Record> there
+// is not valid C++). A default-made or moved-from list is empty.
+class NestedRecords {
+ public:
+  NestedRecords();
+  explicit NestedRecords(Records records);
+  NestedRecords(const NestedRecords& other);
+  NestedRecords(NestedRecords&& other) noexcept;
+  NestedRecords& operator=(const NestedRecords& other);
+  NestedRecords& operator=(NestedRecords&& other) noexcept;
+  ~NestedRecords();
+
+  const Records& records() const;
+  std::size_t size() const;
+  const Record& operator[](std::size_t index) const;
+
+ private:
+  std::unique_ptr<Records> records_;
+};
+
 // A field's value: null, a text, an integer, a boolean, a list of texts or a list of nested records.
 struct Value {
   Value() = default;
@@ -33,15 +54,18 @@ struct Value {
   requires(!std::same_as<Integer, bool>) Value(Integer number) : content(static_cast<std::int64_t>(number)) {}
   Value(bool flag) : content(flag) {}
   Value(Texts texts) : content(std::move(texts)) {}
-  Value(Records records) : content(std::move(records)) {}
+  Value(Records records);
 
-  std::variant<std::nullptr_t, std::string, std::int64_t, bool, Texts, Records> content;
+  std::variant<std::nullptr_t, std::string, std::int64_t, bool, Texts, NestedRecords> content;
 };
 
 struct Field {
   std::string name;
   Value value;
 };
+
+// Defined here, where Field is complete, since it takes the records' vector apart.
+inline Value::Value(Records records) : content(NestedRecords(std::move(records))) {}
 
 // Where a writer's bytes go. Writers hand over pieces of any size; implementations raise on failure.
 class Sink {

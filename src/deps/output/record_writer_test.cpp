@@ -165,10 +165,27 @@ TEST(RecordWriters, JsonOutputsReadBackStrictlyWithTheTextsRepaired) {
   for (std::size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
     const auto line = reader.read(std::string_view(lines).substr(start, end - start));
     ASSERT_TRUE(line) << reader.error();
-    EXPECT_EQ(line->members.front().first, "kind");
+    EXPECT_EQ(line->members.front().key, "kind");
     ++count;
   }
   EXPECT_EQ(count, 3u);
+}
+
+// Nested records sit behind a pointer: a copy owns its own, and a value moved from writes an empty list.
+TEST(RecordWriters, NestedRecordsKeepValueSemantics) {
+  const auto jsonl = [](const Value& path) { return writeAll("jsonl", {{"edges", {{{"path", path}}}}}); };
+  Value copy;
+  Value moved;
+  {
+    const Value original = Records{{{"from", "a"}, {"to", "b"}}};
+    copy = original;
+    Value source = original;
+    moved = std::move(source);
+    EXPECT_EQ(jsonl(source), "{\"path\":[]}\n");
+  }
+  const std::string expected = "{\"path\":[{\"from\":\"a\",\"to\":\"b\"}]}\n";
+  EXPECT_EQ(jsonl(copy), expected);
+  EXPECT_EQ(jsonl(moved), expected);
 }
 
 TEST(RecordWriters, CsvReadsBackAsTheRecordsCells) {

@@ -71,7 +71,7 @@ void appendCell(std::string& out, const Value& value) {
             if (i > 0) out.append(", ");
             appendVisible(out, content[i]);
           }
-        } else if constexpr (std::is_same_v<Content, Records>) {
+        } else if constexpr (std::is_same_v<Content, NestedRecords>) {
           for (std::size_t i = 0; i < content.size(); ++i) {
             if (i > 0) out.append("; ");
             appendNested(out, content[i]);

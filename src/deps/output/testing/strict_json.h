@@ -21,16 +21,26 @@ struct Json {
   bool boolean = false;
   std::string text;  // a string's decoded value, or a number as written
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  // An object's members, in their order. Member is a struct of its own, not a std::pair: a pair
+  // holding the Json it sits in cannot be instantiated while Json's destructor needs the pair.
+  struct Member;
+  std::vector<Member> members;
 
   // The member of that name, or null when there is none (or this is no object).
-  const Json* member(std::string_view name) const {
-    for (const auto& [key, value] : members) {
-      if (key == name) return &value;
-    }
-    return nullptr;
-  }
+  const Json* member(std::string_view name) const;
 };
+
+struct Json::Member {
+  std::string key;
+  Json value;
+};
+
+inline const Json* Json::member(std::string_view name) const {
+  for (const auto& [key, value] : members) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
 
 class JsonReader {
  public:
@@ -108,7 +118,7 @@ class JsonReader {
       if (!take(':')) return fail("expected ':'");
       Json member;
       if (!readValue(member, depth + 1)) return false;
-      value.members.emplace_back(std::move(key), std::move(member));
+      value.members.push_back({std::move(key), std::move(member)});
       skipBlanks();
     } while (take(','));
     return take('}') || fail("expected ',' or '}'");
