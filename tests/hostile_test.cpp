@@ -357,6 +357,12 @@ TEST(HostileScripts, UnreadableListsAndScriptsFailWithTheirPath) {
 
 // ---- Streams ----
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerTakesClosedDescriptors = true;
+#else
+constexpr bool kSanitizerTakesClosedDescriptors = false;
+#endif
+
 TEST(HostileStreams, StreamThatRefusesWritesNeverEndsInSuccess) {
   const FixtureTree reportTree;  // writes its report to standard error
   reportTree.write("db/Tables/dbo.T.Table.sql", "select 1 from T");
@@ -403,7 +409,14 @@ TEST(HostileStreams, StreamThatRefusesWritesNeverEndsInSuccess) {
       EXPECT_TRUE(result.status == 1 || result.status == 128 + SIGPIPE) << result.status;
       continue;
     }
-    EXPECT_EQ(result.status, 1);
+    if (kSanitizerTakesClosedDescriptors && (c.out == Stream::closed || c.err == Stream::closed)) {
+      // The sanitizer's runtime opens short-lived pipes of its own (to probe memory), which may take a
+      // closed stream's descriptor for a moment; a write meant for that stream can then meet SIGPIPE.
+      // Never success all the same; the plain build ends with status 1.
+      EXPECT_TRUE(result.status == 1 || result.status == 128 + SIGPIPE) << result.status;
+    } else {
+      EXPECT_EQ(result.status, 1);
+    }
     // Where standard output still works, it carries the report of the failed write.
     if (c.out == Stream::captured) {
       const bool windows = e2e::windowsTool() && !c.windowsMessage.empty();
