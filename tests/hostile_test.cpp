@@ -403,20 +403,17 @@ TEST(HostileStreams, StreamThatRefusesWritesNeverEndsInSuccess) {
     SCOPED_TRACE(c.what);
     // Wine hands closed descriptors to files of its own before the program starts.
     if (e2e::windowsTool() && c.out == Stream::closed && c.err == Stream::closed) continue;
+    // So does AddressSanitizer's runtime, whose short-lived pipes (it probes memory through them) may
+    // take a closed stream's descriptor: a write meant for that stream then lands in the pipe or meets
+    // SIGPIPE. The plain build, where only the tool opens descriptors, runs these cases.
+    if (kSanitizerTakesClosedDescriptors && (c.out == Stream::closed || c.err == Stream::closed)) continue;
     const RunResult result = runToolWith(c.arguments, c.tree.root(), c.out, c.err);
     if (c.out == Stream::readerGone || c.err == Stream::readerGone) {
       // Killed by SIGPIPE (status 141) unless the signal is ignored, when the write fails: status 1.
       EXPECT_TRUE(result.status == 1 || result.status == 128 + SIGPIPE) << result.status;
       continue;
     }
-    if (kSanitizerTakesClosedDescriptors && (c.out == Stream::closed || c.err == Stream::closed)) {
-      // The sanitizer's runtime opens short-lived pipes of its own (to probe memory), which may take a
-      // closed stream's descriptor for a moment; a write meant for that stream can then meet SIGPIPE.
-      // Never success all the same; the plain build ends with status 1.
-      EXPECT_TRUE(result.status == 1 || result.status == 128 + SIGPIPE) << result.status;
-    } else {
-      EXPECT_EQ(result.status, 1);
-    }
+    EXPECT_EQ(result.status, 1);
     // Where standard output still works, it carries the report of the failed write.
     if (c.out == Stream::captured) {
       const bool windows = e2e::windowsTool() && !c.windowsMessage.empty();
