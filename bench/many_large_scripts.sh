@@ -46,18 +46,7 @@ PY
   echo "$stamp" >"$work/stamp"
 fi
 
-# Runs a command in the tree; prints "seconds peak_rss_mb".
-measure() {
-  local start end
-  start=$EPOCHREALTIME
-  (cd "$work" && /usr/bin/time -f %M -o "$work/rss" bash -c "$1") >/dev/null 2>"$work/stderr" || {
-    echo "failed: $1" >&2
-    tail -n 5 "$work/stderr" >&2
-    return 1
-  }
-  end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" -v kb="$(tail -n 1 "$work/rss")" 'BEGIN {printf "%.3f %.1f\n", b - a, kb / 1024}'
-}
+source "$here/measure.sh"
 
 read -r tool_s tool_mb < <(measure "'$exe' 2>report.txt")
 read -r cat_s cat_mb < <(measure "cat Sales/Procedures/*.sql >/dev/null")
