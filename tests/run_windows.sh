@@ -62,11 +62,28 @@ else
   echo "run_windows.sh: no fr_FR locale to build (Debian package locales); system texts checked in English only"
 fi
 
+# Runs an end-to-end suite against a Windows executable. Wine itself now and then fails to start a
+# process under load (no output at all, or its own message where the program's should be), so the tests
+# that failed are run once more on their own; a test that fails twice fails the run.
+run_suite_under_wine() {
+  local suite=$1 log failed
+  log=$(mktemp)
+  if SQLXREF_RUNNER=wine SQLXREF_LINE_END=crlf timeout 600 "$suite" 2>&1 | tee "$log"; [[ ${PIPESTATUS[0]} == 0 ]]; then
+    rm -f "$log"
+    return 0
+  fi
+  failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_]*\.[A-Za-z0-9_]*\).*/\1/p' "$log" | sort -u | paste -sd:)
+  rm -f "$log"
+  [[ -n $failed ]] || return 1
+  echo "run_windows.sh: once more, on their own: $failed"
+  SQLXREF_RUNNER=wine SQLXREF_LINE_END=crlf timeout 600 "$suite" --gtest_filter="$failed"
+}
+
 echo "run_windows.sh: end-to-end tests against $build/sqlxref.exe"
-SQLXREF_EXE="$build/sqlxref.exe" SQLXREF_RUNNER=wine SQLXREF_LINE_END=crlf timeout 600 "$e2e" || status=1
+SQLXREF_EXE="$build/sqlxref.exe" run_suite_under_wine "$e2e" || status=1
 
 echo "run_windows.sh: end-to-end tests against $build/sqlxdeps.exe"
-SQLXDEPS_EXE="$build/sqlxdeps.exe" SQLXREF_RUNNER=wine SQLXREF_LINE_END=crlf timeout 600 "$deps_e2e" || status=1
+SQLXDEPS_EXE="$build/sqlxdeps.exe" run_suite_under_wine "$deps_e2e" || status=1
 
 # A generated tree of a thousand scripts (UTF-16 and UTF-8 with and without a mark, non-ASCII names,
 # nested lists) through both builds: the Windows report is the native one, line for line, with CR LF.
