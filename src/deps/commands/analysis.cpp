@@ -37,28 +37,36 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
               const ScanHooks& hooks) {
   const std::vector<IndexedObject> indexed = indexedObjects(analysis.objects);
   const ObjectIndex index(indexed);
-  ReferenceTally selected(analysis.objects.size(), contexts);
-  ReferenceTally every(hooks.keepAllEdges ? analysis.objects.size() : 0, ContextSet::all());
+  // Each script is summed where it was scanned; the taker, which every script waits for in turn, only
+  // appends.
+  const ScriptVisitor summarise = [&](std::size_t script, std::string_view text, ScannedScript& scanned) {
+    const std::vector<Reference>& references = scanned.found.references;
+    for (const Reference& reference : references) {
+      if (!contexts.contains(reference.context)) continue;
+      if (reference.resolution == Resolution::ambiguous) ++scanned.ambiguous;
+      if (reference.resolution == Resolution::external) ++scanned.external;
+    }
+    appendScriptEdges(references, contexts, scanned.edges);
+    if (hooks.keepAllEdges) appendScriptEdges(references, ContextSet::all(), scanned.allEdges);
+    if (hooks.onWorker) hooks.onWorker(script, text, scanned);
+  };
+  const auto append = [](std::vector<Edge>& to, const std::vector<Edge>& edges) {
+    to.insert(to.end(), edges.begin(), edges.end());
+  };
   scanScripts(
       analysis.objects, index, jobs,
       [&](std::size_t, ScannedScript& scanned) {
         for (const std::string& warning : scanned.warnings) diagnostics.warn(warning);
         if (!scanned.read) return;
         ++analysis.scriptsRead;
-        const std::vector<Reference>& references = scanned.found.references;
-        analysis.referencesFound += references.size();
-        for (const Reference& reference : references) {
-          if (!contexts.contains(reference.context)) continue;
-          if (reference.resolution == Resolution::ambiguous) ++analysis.ambiguous;
-          if (reference.resolution == Resolution::external) ++analysis.external;
-        }
+        analysis.referencesFound += scanned.found.references.size();
+        analysis.ambiguous += scanned.ambiguous;
+        analysis.external += scanned.external;
         if (hooks.inOrder) hooks.inOrder(scanned);
-        selected.add(references);
-        if (hooks.keepAllEdges) every.add(references);
+        append(analysis.edges, scanned.edges);
+        append(analysis.allEdges, scanned.allEdges);
       },
-      hooks.onWorker);
-  analysis.edges = selected.takeEdges();
-  analysis.allEdges = every.takeEdges();
+      summarise);
 }
 
 std::string summaryLine(const Analysis& analysis, const Diagnostics& diagnostics) {

@@ -78,10 +78,4 @@ struct Edge {
   std::uint32_t firstColumn = 0;
 };
 
-// Per object: how many references its script makes and how many reach it.
-struct ObjectCounts {
-  std::size_t referencesOut = 0;  // references from the object's script (self ones included)
-  std::size_t referencesIn = 0;   // references whose targets hold the object (self ones included)
-};
-
 }  // namespace deps

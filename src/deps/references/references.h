@@ -110,25 +110,11 @@ class ObjectIndex {
 // warnings. from is the index of the script's own object. Never fails.
 ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std::string_view text);
 
-// Sums references, fed in output order (scripts in catalogue order, each in text order), into one edge
-// per (from, to) pair in the order of their first reference, and into per-object counts. Only the
-// references whose context is in contexts count. All references from one object come before those of
-// the next (one script per object), which lets a pair's edge be found by its target alone.
-class ReferenceTally {
- public:
-  ReferenceTally(std::size_t objectCount, ContextSet contexts);
-  void add(std::span<const Reference> references);
-  const std::vector<Edge>& edges() const { return edges_; }
-  // The edges, moved out; the tally is done with then.
-  std::vector<Edge> takeEdges() { return std::move(edges_); }
-  const std::vector<ObjectCounts>& counts() const { return counts_; }
-
- private:
-  ContextSet contexts_;
-  std::vector<Edge> edges_;
-  std::vector<ObjectCounts> counts_;
-  static constexpr std::size_t kNoEdge = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> edgeTo_;  // per object, the latest edge into it
-};
+// Sums one script's references (all from one object) into one edge per (from, to) pair, appended to
+// edges in the order of each pair's first reference (a reference with several targets: by target).
+// Only references whose context is in contexts count. A script's mention of its own object makes no
+// edge to the other objects its name fits. Scripts tallied one by one in catalogue order give the
+// tree's edges in output order, so any thread may tally any script.
+void appendScriptEdges(std::span<const Reference> references, ContextSet contexts, std::vector<Edge>& edges);
 
 }  // namespace deps

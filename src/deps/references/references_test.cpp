@@ -218,16 +218,17 @@ TEST(References, PlaceEveryChainWhereItIsWrittenInAnyText) {
   }
 }
 
-TEST(ReferenceTally, SumsPairsInOrderOfTheirFirstReference) {
+TEST(ScriptEdges, SumPairsInOrderOfTheirFirstReference) {
   static const ObjectIndex index(kObjects);
   const ScriptReferences first = findReferences(index, kGetOrders, "Orders -- Employees\n'Orders' Employees");
   const ScriptReferences second = findReferences(index, 6, "GetOrders Employees");
-  ReferenceTally tally(index.size(), ContextSet{}.with(Context::code).with(Context::string));
-  tally.add(first.references);
-  tally.add(second.references);
-  ASSERT_EQ(tally.edges().size(), 4u);
+  std::vector<Edge> edges;
+  const ContextSet contexts = ContextSet{}.with(Context::code).with(Context::string);
+  appendScriptEdges(first.references, contexts, edges);
+  appendScriptEdges(second.references, contexts, edges);
+  ASSERT_EQ(edges.size(), 4u);
   const auto edge = [&](std::size_t i) {
-    const Edge& e = tally.edges()[i];
+    const Edge& e = edges[i];
     return std::to_string(e.from) + ">" + std::to_string(e.to) + " " + std::to_string(e.counts[0]) + "," +
            std::to_string(e.counts[1]) + "," + std::to_string(e.counts[2]) + "," +
            std::to_string(e.counts[3]) + " @" + std::to_string(e.firstLine) + ":" +
@@ -237,15 +238,32 @@ TEST(ReferenceTally, SumsPairsInOrderOfTheirFirstReference) {
   EXPECT_EQ(edge(1), "1>6 1,0,0,0 @2:10");
   EXPECT_EQ(edge(2), "6>1 1,0,0,0 @1:1");
   EXPECT_EQ(edge(3), "6>6 1,0,0,0 @1:11");
-  EXPECT_EQ(tally.counts()[1].referencesOut, 3u);
-  EXPECT_EQ(tally.counts()[1].referencesIn, 1u);
-  EXPECT_EQ(tally.counts()[6].referencesIn, 2u);
-  EXPECT_EQ(tally.counts()[0].referencesIn, 2u);
+}
+
+// Pairs come out by their first reference even when a later-numbered target is met first, and the
+// targets of one reference in ascending order.
+TEST(ScriptEdges, FollowTheFirstReferenceNotTheTargetNumber) {
+  const auto at = [](std::uint32_t line, std::vector<std::size_t> to) {
+    Reference reference;
+    reference.from = 1;
+    reference.line = line;
+    reference.to = std::move(to);
+    return reference;
+  };
+  const std::vector<Reference> references = {at(1, {9}), at(2, {4, 7}), at(3, {9}), at(4, {2}), at(5, {4})};
+  std::vector<Edge> edges = {Edge{0, 3, {1, 0, 0, 0}, 1, 1}};
+  appendScriptEdges(references, ContextSet::all(), edges);
+  std::vector<std::string> pairs;
+  for (const Edge& e : edges)
+    pairs.push_back(std::to_string(e.from) + ">" + std::to_string(e.to) + " x" + std::to_string(e.counts[0]) +
+                    " @" + std::to_string(e.firstLine));
+  EXPECT_EQ(pairs,
+            (std::vector<std::string>{"0>3 x1 @1", "1>9 x2 @1", "1>4 x2 @2", "1>7 x1 @2", "1>2 x1 @4"}));
 }
 
 // A script naming its own object by a name that also fits another (a role and a schema alike) depends
 // on nothing by it; a name that fits two others is an edge to each.
-TEST(ReferenceTally, SelfReferencesMakeNoEdgeToTheOtherTargets) {
+TEST(ScriptEdges, SelfReferencesMakeNoEdgeToTheOtherTargets) {
   Reference own;
   own.from = 2;
   own.to = {2, 3};
@@ -256,13 +274,13 @@ TEST(ReferenceTally, SelfReferencesMakeNoEdgeToTheOtherTargets) {
   other.to = {3, 4};
   other.resolution = Resolution::ambiguous;
   other.line = 2;
-  ReferenceTally tally(5, ContextSet::all());
-  tally.add(std::vector<Reference>{own, other});
-  ASSERT_EQ(tally.edges().size(), 3u);
-  EXPECT_EQ(tally.edges()[0].to, 2u);
-  EXPECT_EQ(tally.edges()[1].to, 3u);
-  EXPECT_EQ(tally.edges()[1].firstLine, 2u);
-  EXPECT_EQ(tally.edges()[2].to, 4u);
+  std::vector<Edge> edges;
+  appendScriptEdges(std::vector<Reference>{own, other}, ContextSet::all(), edges);
+  ASSERT_EQ(edges.size(), 3u);
+  EXPECT_EQ(edges[0].to, 2u);
+  EXPECT_EQ(edges[1].to, 3u);
+  EXPECT_EQ(edges[1].firstLine, 2u);
+  EXPECT_EQ(edges[2].to, 4u);
 }
 
 std::uint64_t hashOf(std::string_view text) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "deps/references/references.h"
 
 namespace deps {
@@ -34,32 +36,47 @@ std::string_view resolutionName(Resolution resolution) {
   return "unresolved";
 }
 
-ReferenceTally::ReferenceTally(std::size_t objectCount, ContextSet contexts)
-    : contexts_(contexts), counts_(objectCount), edgeTo_(objectCount, kNoEdge) {}
-
-void ReferenceTally::add(std::span<const Reference> references) {
-  for (const Reference& reference : references) {
-    if (!contexts_.contains(reference.context)) continue;
-    ++counts_[reference.from].referencesOut;
+void appendScriptEdges(std::span<const Reference> references, ContextSet contexts, std::vector<Edge>& edges) {
+  // Each (target, reference) hit, sorted by target and then by reference, gives the pairs with their
+  // first reference; sorting the pairs by that reference gives their output order.
+  struct Hit {
+    std::uint32_t to;
+    std::uint32_t reference;
+  };
+  std::vector<Hit> hits;
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    const Reference& reference = references[i];
+    if (!contexts.contains(reference.context)) continue;
     for (const std::size_t to : reference.to) {
-      ++counts_[to].referencesIn;
-      // A script's mention of its own object, whatever else its name fits (a role and a schema of one
+      // A mention of the script's own object, whatever else its name fits (a role and a schema of one
       // name), is no dependency on those others: it would close a cycle that is not there.
       if (reference.self && to != reference.from) continue;
-      // edgeTo_[to] is the latest edge into to; it is this pair's edge when it comes from the same
-      // script, since a script's references all arrive before the next script's.
-      std::size_t& at = edgeTo_[to];
-      if (at == kNoEdge || edges_[at].from != reference.from) {
-        at = edges_.size();
-        edges_.push_back({static_cast<std::uint32_t>(reference.from),
-                          static_cast<std::uint32_t>(to),
-                          {},
-                          reference.line,
-                          reference.column});
-      }
-      ++edges_[at].counts[static_cast<std::size_t>(reference.context)];
+      hits.push_back({static_cast<std::uint32_t>(to), static_cast<std::uint32_t>(i)});
     }
   }
+  if (hits.empty()) return;
+  std::ranges::sort(hits, [](const Hit& a, const Hit& b) {
+    return a.to != b.to ? a.to < b.to : a.reference < b.reference;
+  });
+  const std::size_t start = edges.size();
+  std::vector<std::uint32_t> firstOf;  // per new edge, its first reference
+  for (const Hit& hit : hits) {
+    if (edges.size() == start || edges.back().to != hit.to) {
+      const Reference& first = references[hit.reference];
+      edges.push_back({static_cast<std::uint32_t>(first.from), hit.to, {}, first.line, first.column});
+      firstOf.push_back(hit.reference);
+    }
+    ++edges.back().counts[static_cast<std::size_t>(references[hit.reference].context)];
+  }
+  std::vector<std::uint32_t> order(firstOf.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::ranges::sort(order, [&](std::uint32_t a, std::uint32_t b) {
+    return firstOf[a] != firstOf[b] ? firstOf[a] < firstOf[b] : a < b;
+  });
+  std::vector<Edge> sorted;
+  sorted.reserve(order.size());
+  for (const std::uint32_t i : order) sorted.push_back(edges[start + i]);
+  std::ranges::copy(sorted, edges.begin() + static_cast<std::ptrdiff_t>(start));
 }
 
 }  // namespace deps

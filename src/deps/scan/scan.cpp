@@ -49,8 +49,10 @@ std::string_view openConstruct(LexWarningKind kind) {
 ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index,
                    const ScriptVisitor& onWorker) {
   LoadedScript loaded = loadScriptTolerantly(script.path());
-  ScannedScript scanned{
-      findReferences(index, object, loaded.text), std::move(loaded.warnings), loaded.read, {}, {}};
+  ScannedScript scanned;
+  scanned.found = findReferences(index, object, loaded.text);
+  scanned.warnings = std::move(loaded.warnings);
+  scanned.read = loaded.read;
   if (onWorker) onWorker(object, loaded.text, scanned);
   if (scanned.found.firstMalformed) {
     scanned.warnings.push_back(warningLine(place(script.path(), *scanned.found.firstMalformed) +

@@ -32,6 +32,11 @@ struct ScannedScript {
   bool read = true;      // false when the file could not be read (a warning says why)
   std::string text;      // left empty, unless a visitor keeps the text for the taker
   std::string rendered;  // what a visitor made of the script where it was scanned
+  // What a visitor summed where the script was scanned, so that the taker only adds it up.
+  std::vector<Edge> edges;     // in the selected contexts
+  std::vector<Edge> allEdges;  // in every context
+  std::size_t ambiguous = 0;   // references in the selected contexts resolved so
+  std::size_t external = 0;
 };
 
 // Loads and searches scripts[i] against index on up to jobs threads (0: every core the process may
