@@ -49,6 +49,9 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
     appendScriptEdges(references, contexts, scanned.edges);
     if (hooks.keepAllEdges) appendScriptEdges(references, ContextSet::all(), scanned.allEdges);
     if (hooks.onWorker) hooks.onWorker(script, text, scanned);
+    scanned.referencesFound = references.size();
+    // Freed by the thread that made them, not by the taker.
+    if (!hooks.inOrder) scanned.found.references = {};
   };
   const auto append = [](std::vector<Edge>& to, const std::vector<Edge>& edges) {
     to.insert(to.end(), edges.begin(), edges.end());
@@ -59,14 +62,14 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
         for (const std::string& warning : scanned.warnings) diagnostics.warn(warning);
         if (!scanned.read) return;
         ++analysis.scriptsRead;
-        analysis.referencesFound += scanned.found.references.size();
+        analysis.referencesFound += scanned.referencesFound;
         analysis.ambiguous += scanned.ambiguous;
         analysis.external += scanned.external;
         if (hooks.inOrder) hooks.inOrder(scanned);
         append(analysis.edges, scanned.edges);
         append(analysis.allEdges, scanned.allEdges);
       },
-      summarise);
+      summarise, hooks.referenceTexts);
 }
 
 std::string summaryLine(const Analysis& analysis, const Diagnostics& diagnostics) {

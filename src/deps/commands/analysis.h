@@ -50,6 +50,9 @@ struct ScanHooks {
   ScriptVisitor onWorker;
   std::function<void(const ScannedScript& scanned)> inOrder;
   bool keepAllEdges = true;  // without it allEdges stays empty (on large trees it is the largest thing held)
+  // Without them the references carry no text; with no inOrder hook they are let go where they were
+  // summed.
+  ReferenceTexts referenceTexts = ReferenceTexts::kept;
 };
 
 // Reads the lists under root into the catalogue and objects (a root whose list does not exist is a

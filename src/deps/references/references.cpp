@@ -273,8 +273,9 @@ struct Part {
 
 class ScriptScanner {
  public:
-  ScriptScanner(const ObjectIndex& index, std::size_t from, std::string_view text, ScriptReferences& out)
-      : index_(index), from_(from), original_(text), out_(out) {}
+  ScriptScanner(const ObjectIndex& index, std::size_t from, std::string_view text, ReferenceTexts texts,
+                ScriptReferences& out)
+      : index_(index), from_(from), original_(text), texts_(texts), out_(out) {}
 
   void scan() {
     Source source(original_);
@@ -552,7 +553,7 @@ class ScriptScanner {
     const Part& last = level.parts[count - 1];
     const std::size_t begin = level.source.toOriginal(first.begin);
     const std::size_t end = level.source.toOriginal(last.end - 1) + 1;
-    reference.text.assign(original_.substr(begin, end - begin));
+    if (texts_ == ReferenceTexts::kept) reference.text.assign(original_.substr(begin, end - begin));
     const TextPosition position =
         level.locator == nullptr ? first.position : level.locator->positionOf(begin);
     reference.line = position.line;
@@ -562,6 +563,7 @@ class ScriptScanner {
   const ObjectIndex& index_;
   std::size_t from_;
   std::string_view original_;
+  ReferenceTexts texts_;
   ScriptReferences& out_;
   std::size_t lastEnd_ = 0;
   std::array<std::string, 4> folds_;
@@ -574,9 +576,10 @@ class ScriptScanner {
 
 }  // namespace
 
-ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std::string_view text) {
+ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std::string_view text,
+                                ReferenceTexts texts) {
   ScriptReferences out;
-  ScriptScanner(index, from, text, out).scan();
+  ScriptScanner(index, from, text, texts, out).scan();
   return out;
 }
 

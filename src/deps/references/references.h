@@ -106,9 +106,14 @@ class ObjectIndex {
   std::vector<std::uint32_t> databaseOf_;
 };
 
+// Whether references carry the chain as written: the writers of references need it, edges do not, and
+// copying it is a good part of the cost of a reference.
+enum class ReferenceTexts : std::uint8_t { kept, dropped };
+
 // Every reference that one script's text makes to the indexed objects, in text order, with the lexer's
 // warnings. from is the index of the script's own object. Never fails.
-ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std::string_view text);
+ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std::string_view text,
+                                ReferenceTexts texts = ReferenceTexts::kept);
 
 // Sums one script's references (all from one object) into one edge per (from, to) pair, appended to
 // edges in the order of each pair's first reference (a reference with several targets: by target).

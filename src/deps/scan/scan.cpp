@@ -47,10 +47,10 @@ std::string_view openConstruct(LexWarningKind kind) {
 }
 
 ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index,
-                   const ScriptVisitor& onWorker) {
+                   const ScriptVisitor& onWorker, ReferenceTexts texts) {
   LoadedScript loaded = loadScriptTolerantly(script.path());
   ScannedScript scanned;
-  scanned.found = findReferences(index, object, loaded.text);
+  scanned.found = findReferences(index, object, loaded.text, texts);
   scanned.warnings = std::move(loaded.warnings);
   scanned.read = loaded.read;
   if (onWorker) onWorker(object, loaded.text, scanned);
@@ -134,7 +134,7 @@ LoadedScript loadScriptTolerantly(std::string_view path) {
 
 void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
                  const std::function<void(std::size_t script, ScannedScript& scanned)>& take,
-                 const ScriptVisitor& onWorker) {
+                 const ScriptVisitor& onWorker, ReferenceTexts texts) {
   // -j N: a pool of its own with N - 1 threads beside this one; otherwise the run's shared pool.
   std::unique_ptr<work::Pool> ownPool;
   if (jobs > 0) ownPool = std::make_unique<work::Pool>(jobs - 1);
@@ -144,14 +144,15 @@ void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIn
   const std::vector<std::size_t> ahead = scriptsToStartAhead(scripts, pool);
   std::vector<bool> isAhead(scripts.size(), false);
   for (const std::size_t script : ahead) isAhead[script] = true;
-  work::OrderedBatch<ScannedScript> early(pool, ahead.size(), ahead.size(),
-                                          [&](std::size_t nth, std::size_t, ScannedScript& scanned) {
-                                            scanned = scan(*scripts[ahead[nth]], ahead[nth], index, onWorker);
-                                          });
+  work::OrderedBatch<ScannedScript> early(
+      pool, ahead.size(), ahead.size(), [&](std::size_t nth, std::size_t, ScannedScript& scanned) {
+        scanned = scan(*scripts[ahead[nth]], ahead[nth], index, onWorker, texts);
+      });
   work::OrderedBatch<ScannedScript> batch(pool, scripts.size(), pool.workers() * kScriptsPerThread,
                                           [&](std::size_t script, std::size_t, ScannedScript& scanned) {
                                             if (!isAhead[script])
-                                              scanned = scan(*scripts[script], script, index, onWorker);
+                                              scanned =
+                                                  scan(*scripts[script], script, index, onWorker, texts);
                                           });
   for (std::size_t script = 0; script < scripts.size(); ++script) {
     ScannedScript& inOrder = batch.take();

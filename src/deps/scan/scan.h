@@ -35,7 +35,8 @@ struct ScannedScript {
   // What a visitor summed where the script was scanned, so that the taker only adds it up.
   std::vector<Edge> edges;     // in the selected contexts
   std::vector<Edge> allEdges;  // in every context
-  std::size_t ambiguous = 0;   // references in the selected contexts resolved so
+  std::size_t referencesFound = 0;
+  std::size_t ambiguous = 0;  // references in the selected contexts resolved so
   std::size_t external = 0;
 };
 
@@ -48,7 +49,7 @@ struct ScannedScript {
 using ScriptVisitor = std::function<void(std::size_t script, std::string_view text, ScannedScript& scanned)>;
 void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
                  const std::function<void(std::size_t script, ScannedScript& scanned)>& take,
-                 const ScriptVisitor& onWorker = {});
+                 const ScriptVisitor& onWorker = {}, ReferenceTexts texts = ReferenceTexts::kept);
 
 // "sqlxdeps: warning: " and the text.
 std::string warningLine(std::string_view text);
