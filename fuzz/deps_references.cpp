@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -274,5 +275,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   deps::findReferences(index, from, namesPart);
   checkSame(deps::findReferences(index, from, text), found);
+  // Scanned in parts (the last ones first), a text gives the same references.
+  const deps::TextSplit split{[](std::size_t count, const std::function<void(std::size_t)>& part) {
+                                for (std::size_t i = count; i-- > 0;) part(i);
+                              },
+                              1 + text.size() % 61};
+  checkSame(deps::findReferences(index, from, text, deps::ReferenceTexts::kept, split), found);
   return 0;
 }

@@ -271,6 +271,44 @@ struct Part {
   TextPosition position;
 };
 
+// What one level's scan carries from token to token besides its chain: the two trackers. Copied where
+// a long script is split, so that each part starts as the whole scan would have stood there.
+struct Trackers {
+  ExecTracker exec;
+  AssignmentTracker assignment;
+};
+
+// Where a part of a long script begins: before a token at which no chain is open.
+struct PartStart {
+  std::size_t at = 0;
+  TextPosition position;
+  Trackers trackers;
+};
+
+// The strings of a level that were assigned to a variable and scanned as executed, and the variables
+// the level executes: settled when the level ends, by turning back to string what no later execution
+// runs. A long script's parts keep theirs apart until they are joined.
+struct Deferred {
+  struct Assigned {
+    std::string variable;     // folded
+    std::size_t at;           // offset of the string
+    std::size_t first, last;  // its references
+  };
+  ExecutedVariables executed;
+  std::vector<Assigned> assigned;
+
+  void settle(std::vector<Reference>& references) const {
+    for (const Assigned& a : assigned) {
+      const auto found = executed.find(a.variable);
+      const bool runLater = found != executed.end() && found->second > a.at + 1;
+      if (runLater) continue;
+      for (std::size_t i = a.first; i < a.last; ++i) {
+        if (references[i].context == Context::dynamic) references[i].context = Context::string;
+      }
+    }
+  }
+};
+
 class ScriptScanner {
  public:
   ScriptScanner(const ObjectIndex& index, std::size_t from, std::string_view text, ReferenceTexts texts,
@@ -283,6 +321,39 @@ class ScriptScanner {
     scanCode(source, lexer, Context::code, nullptr);
     out_.warnings = lexer.warnings();
     out_.firstMalformed = lexer.firstMalformed();
+  }
+
+  // The places to split the script at, about every partBytes, with the lexer's warnings: the top level's
+  // tokens and trackers followed without resolving or scanning anything.
+  std::vector<PartStart> partStarts(std::size_t partBytes) {
+    std::vector<PartStart> starts(1);
+    Source source(original_);
+    Lexer lexer(original_, LexMode::code);
+    Level level(source, Context::code, nullptr);
+    Trackers trackers;
+    Deferred ignored;
+    resolving_ = false;
+    std::size_t next = partBytes;
+    scanTokens(level, lexer, trackers, ignored, SIZE_MAX, [&](const Token& token) {
+      if (token.begin < next || level.partCount > 0) return;
+      starts.push_back({token.begin, token.position, trackers});
+      next = token.begin + partBytes;
+    });
+    resolving_ = true;
+    out_.warnings = lexer.warnings();
+    out_.firstMalformed = lexer.firstMalformed();
+    return starts;
+  }
+
+  // The references of the top level's tokens from start up to the first token at or after stop.
+  void scanPart(const PartStart& start, std::size_t stop, Deferred& deferred) {
+    Source source(original_);
+    // The first part starts where the whole text does (past a byte order mark); the others at a token.
+    Lexer lexer = start.at == 0 ? Lexer(original_, LexMode::code)
+                                : Lexer(original_, LexMode::code, start.at, start.position);
+    Level level(source, Context::code, nullptr);
+    Trackers trackers = start.trackers;
+    scanTokens(level, lexer, trackers, deferred, stop, [](const Token&) {});
   }
 
  private:
@@ -301,46 +372,45 @@ class ScriptScanner {
 
   void scanCode(const Source& source, Lexer& lexer, Context context, Locator* locator) {
     Level level(source, context, locator);
-    ExecTracker exec;
-    AssignmentTracker assignment;
-    ExecutedVariables executed;
-    struct Pending {
-      std::string variable;     // folded
-      std::size_t at;           // offset of the string
-      std::size_t first, last;  // its references
-    };
-    std::vector<Pending> pending;
-    const std::string_view text = source.text;
+    Trackers trackers;
+    Deferred deferred;
+    scanTokens(level, lexer, trackers, deferred, SIZE_MAX, [](const Token&) {});
+    deferred.settle(out_.references);
+  }
+
+  // The level's tokens up to the end or the first that begins at or after stop; beforeToken sees each
+  // before it is taken.
+  template <typename BeforeToken>
+  void scanTokens(Level& level, Lexer& lexer, Trackers& trackers, Deferred& deferred, std::size_t stop,
+                  BeforeToken beforeToken) {
+    const std::string_view text = level.source.text;
+    const Context context = level.context;
     while (const auto token = lexer.next()) {
+      if (token->begin >= stop) break;
+      beforeToken(*token);
       if (token->kind == TokenKind::lineComment || token->kind == TokenKind::blockComment) {
         flush(level);
-        scanComment(level, *token);
+        if (resolving_) scanComment(level, *token);
         continue;
       }
       chainToken(level, *token);
-      const bool executes = exec.mayUse(*token) && exec.onToken(*token, text, executed);
+      ExecTracker& exec = trackers.exec;
+      AssignmentTracker& assignment = trackers.assignment;
+      const bool executes = exec.mayUse(*token) && exec.onToken(*token, text, deferred.executed);
       const Token* assignedTo = assignment.mayUse(*token) ? assignment.onToken(*token) : nullptr;
-      if (token->kind != TokenKind::string) continue;
+      if (token->kind != TokenKind::string || !resolving_) continue;
       Context inner = Context::string;
       const bool live = context == Context::code || context == Context::dynamic;
       if (live && (executes || assignedTo != nullptr)) inner = Context::dynamic;
       const std::size_t first = out_.references.size();
       scanString(level, *token, inner);
       if (live && !executes && assignedTo != nullptr) {
-        pending.push_back(
+        deferred.assigned.push_back(
             {foldedVariable(text.substr(assignedTo->begin, assignedTo->end - assignedTo->begin)),
              token->begin, first, out_.references.size()});
       }
     }
     flush(level);
-    for (const Pending& p : pending) {
-      const auto found = executed.find(p.variable);
-      const bool runLater = found != executed.end() && found->second > p.at + 1;
-      if (runLater) continue;
-      for (std::size_t i = p.first; i < p.last; ++i) {
-        if (out_.references[i].context == Context::dynamic) out_.references[i].context = Context::string;
-      }
-    }
   }
 
   Locator& locatorFor(Level& level, const Token& token, std::optional<Locator>& own) {
@@ -409,7 +479,7 @@ class ScriptScanner {
     level.partCount = 0;
     level.afterDot = false;
     while (count > 0 && level.parts[count - 1].begin == level.parts[count - 1].end) --count;
-    if (count > 0) resolve(level, count);
+    if (count > 0 && resolving_) resolve(level, count);
   }
 
   std::string& folded(const Level& level, std::size_t part) {
@@ -565,6 +635,7 @@ class ScriptScanner {
   std::string_view original_;
   ReferenceTexts texts_;
   ScriptReferences& out_;
+  bool resolving_ = true;  // false while a long script's places to split are found
   std::size_t lastEnd_ = 0;
   std::array<std::string, 4> folds_;
   std::array<bool, 4> foldedDone_{};
@@ -576,8 +647,51 @@ class ScriptScanner {
 
 }  // namespace
 
+namespace {
+
+// A long script in parts scanned at once: the places to split found in one pass over the top level's
+// tokens (the cheap part of the work), each part then scanned from its place with the trackers as they
+// stood there, and the parts joined in order with their deferred strings settled over the whole script.
+ScriptReferences findInParts(const ObjectIndex& index, std::size_t from, std::string_view text,
+                             ReferenceTexts texts, const TextSplit& split) {
+  ScriptReferences out;
+  const std::vector<PartStart> starts =
+      ScriptScanner(index, from, text, texts, out).partStarts(split.partBytes);
+  std::vector<ScriptReferences> parts(starts.size());
+  std::vector<Deferred> deferred(starts.size());
+  split.runParts(starts.size(), [&](std::size_t part) {
+    const std::size_t stop = part + 1 < starts.size() ? starts[part + 1].at : SIZE_MAX;
+    ScriptScanner(index, from, text, texts, parts[part]).scanPart(starts[part], stop, deferred[part]);
+  });
+  std::size_t total = 0;
+  for (const ScriptReferences& part : parts) total += part.references.size();
+  out.references.reserve(total);
+  Deferred whole;
+  for (std::size_t part = 0; part < parts.size(); ++part) {
+    const std::size_t base = out.references.size();
+    for (auto& [variable, last] : deferred[part].executed) {
+      std::size_t& at = whole.executed[variable];
+      at = std::max(at, last);
+    }
+    for (Deferred::Assigned& assigned : deferred[part].assigned) {
+      assigned.first += base;
+      assigned.last += base;
+      whole.assigned.push_back(std::move(assigned));
+    }
+    std::vector<Reference>& found = parts[part].references;
+    out.references.insert(out.references.end(), std::make_move_iterator(found.begin()),
+                          std::make_move_iterator(found.end()));
+  }
+  whole.settle(out.references);
+  return out;
+}
+
+}  // namespace
+
 ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std::string_view text,
-                                ReferenceTexts texts) {
+                                ReferenceTexts texts, const TextSplit& split) {
+  if (split.runParts && split.partBytes > 0 && text.size() >= 2 * split.partBytes)
+    return findInParts(index, from, text, texts, split);
   ScriptReferences out;
   ScriptScanner(index, from, text, texts, out).scan();
   return out;

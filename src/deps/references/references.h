@@ -13,6 +13,7 @@
 
 #include "catalogue/name.h"
 #include "deps/references/reference.h"
+#include "work/run_parts.h"
 
 namespace deps {
 
@@ -112,8 +113,15 @@ enum class ReferenceTexts : std::uint8_t { kept, dropped };
 
 // Every reference that one script's text makes to the indexed objects, in text order, with the lexer's
 // warnings. from is the index of the script's own object. Never fails.
+// How a long text is scanned in parts at once: with runParts, a text of at least twice partBytes is
+// split about every partBytes, at tokens where no chain is open. The references are the same either way.
+struct TextSplit {
+  work::RunParts runParts;
+  std::size_t partBytes = std::size_t{128} << 10;
+};
+
 ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std::string_view text,
-                                ReferenceTexts texts = ReferenceTexts::kept);
+                                ReferenceTexts texts = ReferenceTexts::kept, const TextSplit& split = {});
 
 // Sums one script's references (all from one object) into one edge per (from, to) pair, appended to
 // edges in the order of each pair's first reference (a reference with several targets: by target).

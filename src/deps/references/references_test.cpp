@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -334,6 +335,72 @@ TEST(References, FindLongNamesInAnyCaseAndSpelling) {
   for (const Reference& r : found.references) texts.push_back(r.text + " -> " + std::to_string(r.to.at(0)));
   EXPECT_EQ(texts, (std::vector<std::string>{"SALES.customerorderlines -> 0",
                                              "[sales].[CUSTOMERORDERLINES] -> 0", "ABCDEFGH -> 1"}));
+}
+
+}  // namespace
+}  // namespace deps
+
+namespace deps {
+namespace {
+
+// Pieces of scripts whose state runs across any place a split may fall: dynamic SQL assigned in one
+// part and executed in another, or never; comments and strings over many lines; chains with blanks
+// around their dots; a byte order mark; unterminated constructs and malformed bytes at the end.
+std::string splitScript(std::mt19937& random) {
+  static const char* const kPieces[] = {
+      "SELECT * FROM dbo.Orders o JOIN [Hr].[dbo].[Orders] h ON o.Id = h.Id;\r\n",
+      "DECLARE @sql nvarchar(max) = N'SELECT 1 FROM ' + N'Orders';\n",
+      "SET @sql += 'JOIN Employees';\n",
+      "EXEC(@sql);\n",
+      "EXEC sp_executesql @sql;\n",
+      "SET @other = 'GetOrders';\n",
+      "EXECUTE (N'SELECT * FROM Sales . Customer');\n",
+      "/* Orders\n /* nested GetOrders */\n Employees */\n",
+      "-- Staff and Orders\r",
+      "PRINT 'it''s Orders\nand Employees';\n",
+      "Sales..Orders, Staff.Staff, Orders.Id\n",
+      "#Orders @Orders OrdersArchive\n",
+      "\xC3\x84rger \xFF Orders\n",
+  };
+  static const char* const kEnds[] = {"", "'Orders", "/* Orders", "[Orders", "Orders\xC3"};
+  std::string text = random() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+  for (int i = std::uniform_int_distribution<int>(1, 40)(random); i > 0; --i)
+    text += kPieces[random() % std::size(kPieces)];
+  return text + kEnds[random() % std::size(kEnds)];
+}
+
+TEST(References, AreTheSameWhenALongTextIsScannedInParts) {
+  static const ObjectIndex index(kObjects);
+  std::mt19937 random(5);
+  const TextSplit inOrder = {[](std::size_t count, const std::function<void(std::size_t)>& part) {
+                               for (std::size_t i = 0; i < count; ++i) part(i);
+                             },
+                             0};
+  const TextSplit backwards = {[](std::size_t count, const std::function<void(std::size_t)>& part) {
+                                 for (std::size_t i = count; i-- > 0;) part(i);
+                               },
+                               0};
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = splitScript(random);
+    const ScriptReferences whole = findReferences(index, kGetOrders, text);
+    std::vector<std::string> expected;
+    for (const Reference& r : whole.references) expected.push_back(describe(r));
+    for (const std::size_t partBytes : {1, 7, 40, 200}) {
+      for (TextSplit split : {inOrder, backwards}) {
+        split.partBytes = partBytes;
+        const ScriptReferences parts = findReferences(index, kGetOrders, text, ReferenceTexts::kept, split);
+        std::vector<std::string> found;
+        for (const Reference& r : parts.references) found.push_back(describe(r));
+        ASSERT_EQ(found, expected) << "parts of " << partBytes << " bytes of\n" << text;
+        ASSERT_EQ(parts.warnings.size(), whole.warnings.size()) << text;
+        ASSERT_EQ(parts.firstMalformed.has_value(), whole.firstMalformed.has_value()) << text;
+        if (whole.firstMalformed) {
+          EXPECT_EQ(parts.firstMalformed->line, whole.firstMalformed->line);
+          EXPECT_EQ(parts.firstMalformed->column, whole.firstMalformed->column);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

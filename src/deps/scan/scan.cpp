@@ -1,4 +1,8 @@
 #include "deps/scan/scan.h"
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +31,8 @@ constexpr std::size_t kScriptsPerThread = 32;
 constexpr std::uint64_t kLongShare = 64;
 constexpr std::size_t kMaxAhead = 16;
 constexpr std::uint64_t kAheadBytes = std::uint64_t{64} << 20;
+// A script of at least twice this is scanned in parts of about this size at once.
+constexpr std::size_t kPartBytes = std::size_t{128} << 10;
 // Sizes asked of the system in parts of this many scripts, on the pool.
 constexpr std::size_t kSizesPerPart = 256;
 
@@ -46,11 +52,43 @@ std::string_view openConstruct(LexWarningKind kind) {
   return "a construct";
 }
 
+struct TL {
+  double a, b;
+  size_t o;
+  size_t bytes;
+  int tid;
+};
+static std::mutex tlm;
+static std::vector<TL> tls;
+static double nowS() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+static struct D {
+  ~D() {
+    if (!getenv("TIMELINE")) return;
+    FILE* f = fopen("/tmp/timeline.txt", "w");
+    for (auto& t : tls) fprintf(f, "%.6f %.6f %zu %zu %d\n", t.a, t.b, t.o, t.bytes, t.tid);
+    fclose(f);
+  }
+} dd;
 ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index,
-                   const ScriptVisitor& onWorker, ReferenceTexts texts) {
+                   const ScriptVisitor& onWorker, ReferenceTexts texts, const TextSplit& split) {
+  double a = nowS();
+  struct E {
+    double a;
+    size_t o;
+    size_t* bytes;
+    ~E() {
+      std::lock_guard l(tlm);
+      tls.push_back({a, nowS(), o, *bytes, (int)gettid()});
+    }
+  };
+  size_t by = 0;
+  E e{a, object, &by};
   LoadedScript loaded = loadScriptTolerantly(script.path());
+  by = loaded.text.size();
   ScannedScript scanned;
-  scanned.found = findReferences(index, object, loaded.text, texts);
+  scanned.found = findReferences(index, object, loaded.text, texts, split);
   scanned.warnings = std::move(loaded.warnings);
   scanned.read = loaded.read;
   if (onWorker) onWorker(object, loaded.text, scanned);
@@ -142,17 +180,19 @@ void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIn
   // The longest scripts run in a batch of their own, enrolled first so that threads take them before
   // the rest, and wait there until their turn; the ordered batch passes over them.
   const std::vector<std::size_t> ahead = scriptsToStartAhead(scripts, pool);
+  // A long script alone would hold up the scripts after it; the pool's threads share its parts.
+  const TextSplit split{pool.partsRunner(), kPartBytes};
   std::vector<bool> isAhead(scripts.size(), false);
   for (const std::size_t script : ahead) isAhead[script] = true;
   work::OrderedBatch<ScannedScript> early(
       pool, ahead.size(), ahead.size(), [&](std::size_t nth, std::size_t, ScannedScript& scanned) {
-        scanned = scan(*scripts[ahead[nth]], ahead[nth], index, onWorker, texts);
+        scanned = scan(*scripts[ahead[nth]], ahead[nth], index, onWorker, texts, split);
       });
   work::OrderedBatch<ScannedScript> batch(pool, scripts.size(), pool.workers() * kScriptsPerThread,
                                           [&](std::size_t script, std::size_t, ScannedScript& scanned) {
                                             if (!isAhead[script])
-                                              scanned =
-                                                  scan(*scripts[script], script, index, onWorker, texts);
+                                              scanned = scan(*scripts[script], script, index, onWorker, texts,
+                                                             split);
                                           });
   for (std::size_t script = 0; script < scripts.size(); ++script) {
     ScannedScript& inOrder = batch.take();
