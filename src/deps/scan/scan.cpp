@@ -1,8 +1,4 @@
 #include "deps/scan/scan.h"
-#include <unistd.h>
-#include <chrono>
-#include <cstdio>
-#include <mutex>
 
 #include <algorithm>
 #include <cstdint>
@@ -52,41 +48,9 @@ std::string_view openConstruct(LexWarningKind kind) {
   return "a construct";
 }
 
-struct TL {
-  double a, b;
-  size_t o;
-  size_t bytes;
-  int tid;
-};
-static std::mutex tlm;
-static std::vector<TL> tls;
-static double nowS() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-static struct D {
-  ~D() {
-    if (!getenv("TIMELINE")) return;
-    FILE* f = fopen("/tmp/timeline.txt", "w");
-    for (auto& t : tls) fprintf(f, "%.6f %.6f %zu %zu %d\n", t.a, t.b, t.o, t.bytes, t.tid);
-    fclose(f);
-  }
-} dd;
 ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index,
                    const ScriptVisitor& onWorker, ReferenceTexts texts, const TextSplit& split) {
-  double a = nowS();
-  struct E {
-    double a;
-    size_t o;
-    size_t* bytes;
-    ~E() {
-      std::lock_guard l(tlm);
-      tls.push_back({a, nowS(), o, *bytes, (int)gettid()});
-    }
-  };
-  size_t by = 0;
-  E e{a, object, &by};
   LoadedScript loaded = loadScriptTolerantly(script.path());
-  by = loaded.text.size();
   ScannedScript scanned;
   scanned.found = findReferences(index, object, loaded.text, texts, split);
   scanned.warnings = std::move(loaded.warnings);
