@@ -154,6 +154,9 @@ ObjectIndex::ObjectIndex(std::span<const IndexedObject> objects) {
   std::size_t slotCount = 16;
   while (slotCount < order.size() * 2) slotCount *= 2;
   slots_.assign(slotCount, 0);
+  std::size_t filterWords = 16;
+  while (filterWords < order.size()) filterWords *= 2;  // 64 bits a name
+  filter_.assign(filterWords, 0);
   for (const std::string_view name : order) {
     const std::vector<std::uint32_t>& named = byName.find(name)->second;
     NameEntry entry{hashOf(name), std::string(name), static_cast<std::uint32_t>(objects_.size()),
@@ -161,6 +164,8 @@ ObjectIndex::ObjectIndex(std::span<const IndexedObject> objects) {
     objects_.insert(objects_.end(), named.begin(), named.end());
     std::size_t slot = entry.hash & (slotCount - 1);
     while (slots_[slot] != 0) slot = (slot + 1) & (slotCount - 1);
+    const std::uint64_t bit = std::rotl(entry.hash, kFilterRotation) & (filterWords * 64 - 1);
+    filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     names_.push_back(std::move(entry));
     slots_[slot] = static_cast<std::uint32_t>(names_.size());
   }
@@ -168,14 +173,6 @@ ObjectIndex::ObjectIndex(std::span<const IndexedObject> objects) {
 
 std::span<const std::uint32_t> ObjectIndex::named(std::string_view folded) const {
   return named(folded, hashOf(folded));
-}
-
-bool ObjectIndex::mayName(std::uint64_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    if (names_[slots_[slot] - 1].hash == hash) return true;
-  }
-  return false;
 }
 
 std::span<const std::uint32_t> ObjectIndex::named(std::string_view folded, std::uint64_t hash) const {

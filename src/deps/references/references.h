@@ -3,6 +3,7 @@
 // output here: the index is read-only after it is built, so any number of threads may search with it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -72,8 +73,12 @@ class ObjectIndex {
   std::span<const std::uint32_t> named(std::string_view folded) const;
   // The same, with folded's NameHash value already known.
   std::span<const std::uint32_t> named(std::string_view folded, std::uint64_t hash) const;
-  // Whether some name has this NameHash value: false rules a name out before its text is put together.
-  bool mayName(std::uint64_t hash) const;
+  // Whether some name may have this NameHash value: false rules a name out before its text is put
+  // together; true is wrong about one hash in a hundred or so.
+  bool mayName(std::uint64_t hash) const {
+    const std::uint64_t bit = std::rotl(hash, kFilterRotation) & (filter_.size() * 64 - 1);
+    return (filter_[bit / 64] >> (bit % 64)) & 1U;
+  }
   // The number of the object's database; objects share it when their databases fold alike.
   std::uint32_t databaseOf(std::size_t object) const { return databaseOf_[object]; }
   // The number of the catalogued database whose name folds to folded, or kNone.
@@ -99,6 +104,10 @@ class ObjectIndex {
     std::uint32_t first = 0;  // the objects in objects_[first, first + count)
     std::uint32_t count = 0;
   };
+  // One bit per hash value's high bits, set for every name: most identifiers name nothing, and a miss in
+  // a bit table that stays in the cache costs less than a probe of the names' table.
+  static constexpr int kFilterRotation = 24;  // the high bits first: the slots take the low ones
+  std::vector<std::uint64_t> filter_;
   std::vector<NameEntry> names_;
   std::vector<std::uint32_t> slots_;  // 1 + index into names_, 0 for an empty slot
   std::vector<std::uint32_t> objects_;
