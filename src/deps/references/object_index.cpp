@@ -131,43 +131,65 @@ std::uint64_t hashOf(std::string_view text) {
 }  // namespace
 
 ObjectIndex::ObjectIndex(std::span<const IndexedObject> objects) {
+  // Each object's folded name with its hash, sorted: the objects of one name then lie together, in
+  // ascending order, without a map of names to build first.
+  struct Named {
+    std::uint64_t hash;
+    std::uint32_t object;
+  };
+  std::vector<std::string> foldedNames(objects.size());
+  std::vector<Named> byHash;
+  byHash.reserve(objects.size());
   databaseOf_.reserve(objects.size());
-  TextMap<std::vector<std::uint32_t>> byName;
-  std::vector<std::string_view> order;  // names in the order first met, so the table is the same every run
   std::string folded;
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    folded.clear();
-    appendFolded(folded, objects[i].database);
-    const auto database = databases_.try_emplace(folded, static_cast<std::uint32_t>(databases_.size())).first;
-    databaseOf_.push_back(database->second);
+    // Objects come database by database: fold and look up only when the database changes.
+    if (i == 0 || objects[i].database != objects[i - 1].database) {
+      folded.clear();
+      appendFolded(folded, objects[i].database);
+      databases_.try_emplace(folded, static_cast<std::uint32_t>(databases_.size()));
+    }
+    databaseOf_.push_back(databases_.find(folded)->second);
 
     // A script outside the naming convention has no name that a chain could spell.
     if (objects[i].objectName.empty()) continue;
-    folded.clear();
-    appendFolded(folded, objects[i].objectName);
-    if (const auto dot = folded.find('.'); dot != std::string::npos)
-      schemas_.try_emplace(folded.substr(0, dot));
-    const auto [entry, added] = byName.try_emplace(folded);
-    if (added) order.push_back(entry->first);
-    entry->second.push_back(static_cast<std::uint32_t>(i));
+    std::string& name = foldedNames[i];
+    appendFolded(name, objects[i].objectName);
+    if (const auto dot = name.find('.'); dot != std::string::npos) schemas_.try_emplace(name.substr(0, dot));
+    byHash.push_back({hashOf(name), static_cast<std::uint32_t>(i)});
   }
+  std::ranges::sort(byHash, [&](const Named& a, const Named& b) {
+    if (a.hash != b.hash) return a.hash < b.hash;
+    if (const int order = foldedNames[a.object].compare(foldedNames[b.object]); order != 0) return order < 0;
+    return a.object < b.object;
+  });
+  objects_.reserve(byHash.size());
+  for (std::size_t at = 0; at < byHash.size();) {
+    const Named& first = byHash[at];
+    NameEntry entry{first.hash, std::move(foldedNames[first.object]),
+                    static_cast<std::uint32_t>(objects_.size()), 0};
+    for (; at < byHash.size() && byHash[at].hash == entry.hash &&
+           (byHash[at].object == first.object || foldedNames[byHash[at].object] == entry.folded);
+         ++at) {
+      objects_.push_back(byHash[at].object);
+      ++entry.count;
+    }
+    names_.push_back(std::move(entry));
+  }
+
   std::size_t slotCount = 16;
-  while (slotCount < order.size() * 2) slotCount *= 2;
+  while (slotCount < names_.size() * 2) slotCount *= 2;
   slots_.assign(slotCount, 0);
   std::size_t filterWords = 16;
-  while (filterWords < order.size()) filterWords *= 2;  // 64 bits a name
+  while (filterWords < names_.size()) filterWords *= 2;  // 64 bits a name
   filter_.assign(filterWords, 0);
-  for (const std::string_view name : order) {
-    const std::vector<std::uint32_t>& named = byName.find(name)->second;
-    NameEntry entry{hashOf(name), std::string(name), static_cast<std::uint32_t>(objects_.size()),
-                    static_cast<std::uint32_t>(named.size())};
-    objects_.insert(objects_.end(), named.begin(), named.end());
-    std::size_t slot = entry.hash & (slotCount - 1);
+  for (std::size_t name = 0; name < names_.size(); ++name) {
+    const std::uint64_t hash = names_[name].hash;
+    std::size_t slot = hash & (slotCount - 1);
     while (slots_[slot] != 0) slot = (slot + 1) & (slotCount - 1);
-    const std::uint64_t bit = std::rotl(entry.hash, kFilterRotation) & (filterWords * 64 - 1);
+    slots_[slot] = static_cast<std::uint32_t>(name + 1);
+    const std::uint64_t bit = std::rotl(hash, kFilterRotation) & (filterWords * 64 - 1);
     filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    names_.push_back(std::move(entry));
-    slots_[slot] = static_cast<std::uint32_t>(names_.size());
   }
 }
 
