@@ -46,7 +46,7 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
       if (reference.resolution == Resolution::ambiguous) ++scanned.ambiguous;
       if (reference.resolution == Resolution::external) ++scanned.external;
     }
-    appendScriptEdges(references, contexts, scanned.edges);
+    if (hooks.keepEdges) appendScriptEdges(references, contexts, scanned.edges);
     if (hooks.keepAllEdges) appendScriptEdges(references, ContextSet::all(), scanned.allEdges);
     if (hooks.onWorker) hooks.onWorker(script, text, scanned);
     scanned.referencesFound = references.size();

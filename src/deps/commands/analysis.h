@@ -49,6 +49,7 @@ struct Analysis {
 struct ScanHooks {
   ScriptVisitor onWorker;
   std::function<void(const ScannedScript& scanned)> inOrder;
+  bool keepEdges = true;     // without it edges stays empty (refs writes references, no edges)
   bool keepAllEdges = true;  // without it allEdges stays empty (on large trees it is the largest thing held)
   // Without them the references carry no text; with no inOrder hook they are let go where they were
   // summed.

@@ -535,6 +535,7 @@ int runCommand(const Options& options, Sink& out) {
   ScanHooks hooks;
   hooks.keepAllEdges = keepsAllEdges(options);
   if (!streaming) hooks.referenceTexts = ReferenceTexts::dropped;
+  hooks.keepEdges = !streaming || needsGraph(options);
   if (streaming && options.format == "jsonl") {
     // JSON Lines are made where each script was scanned, since one record's line does not depend on
     // another's; the other formats (aligned text, one JSON document, CSV's one header) on this thread.

@@ -3,6 +3,7 @@
 #include "deps/output/json_text.h"
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "deps/output/utf8_repair.h"
@@ -47,6 +48,28 @@ void appendEscapedAscii(std::string& out, unsigned char byte) {
   }
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+
+// The high bit of each byte of word that is zero.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+  return (word - kOnes) & ~word & kHigh;
+}
+
+// Past the 8-byte words from at on that need no escaping in standard JSON: ASCII, no control
+// character, quote or backslash. Names and paths are nearly all such words.
+std::size_t plainWordsEnd(std::string_view text, std::size_t at) {
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    // Bytes below 0x20 have no bit of 0x60 set; every other byte has one.
+    const std::uint64_t special = (word & kHigh) | zeroBytes(word & (kOnes * 0x60)) |
+                                  zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\'));
+    if (special != 0) break;
+  }
+  return at;
+}
+
 // Line and paragraph separators end a line in JavaScript sources older than ES2019.
 bool isScriptLineBreak(char32_t codePoint) {
   return codePoint == U'\u2028' || codePoint == U'\u2029';
@@ -59,6 +82,8 @@ void appendJsonString(std::string& out, std::string_view text, JsonEscaping esca
   std::size_t runStart = 0;
   std::size_t at = 0;
   while (at < text.size()) {
+    if (escaping == JsonEscaping::standard) at = plainWordsEnd(text, at);
+    if (at == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80 && isPlainAscii(byte, escaping)) {
       ++at;

@@ -122,3 +122,40 @@ TEST(StrictJsonReader, RefusesWhatIsNoJson) {
 
 }  // namespace
 }  // namespace deps
+
+namespace deps {
+namespace {
+
+// Plain text is skipped 8 bytes at a time: a byte that needs attention must be seen wherever it falls
+// in those words, and the bytes around it kept.
+TEST(JsonString, EscapesWhatStandsAnywhereInALongPlainText) {
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  const std::pair<std::string, std::string> specials[] = {
+      {"\"", "\\\""},
+      {"\\", "\\\\"},
+      {"\n", "\\n"},
+      {"\x01", "\\u0001"},
+      {"\x1f", "\\u001f"},
+      {"\x7f", "\x7f"},
+      {" ", " "},
+      {"\xC3\xA9", "\xC3\xA9"},
+      {"\xFF", kFffd},
+      {"`", "`"},
+      {"\xE2\x80\xA8", "\xE2\x80\xA8"},
+  };
+  for (const auto& [special, escaped] : specials) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      const auto around = [&](const std::string& middle) {
+        std::string text = plain.substr(0, at);
+        text.append(middle).append(plain, at);
+        return text;
+      };
+      std::string out;
+      appendJsonString(out, around(special));
+      EXPECT_EQ(out, '"' + around(escaped) + '"') << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace deps
