@@ -48,8 +48,8 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
     }
     if (hooks.keepEdges) appendScriptEdges(references, contexts, scanned.edges);
     if (hooks.keepAllEdges) appendScriptEdges(references, ContextSet::all(), scanned.allEdges);
-    if (hooks.onWorker) hooks.onWorker(script, text, scanned);
     scanned.referencesFound = references.size();
+    if (hooks.onWorker) hooks.onWorker(script, text, scanned);
     // Freed by the thread that made them, not by the taker.
     if (!hooks.inOrder) scanned.found.references = {};
   };

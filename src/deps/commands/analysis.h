@@ -44,8 +44,8 @@ struct Analysis {
 };
 
 // What a command asks of the scan beyond the edges: work on each script's text where it was scanned
-// (filling the result's text or rendered bytes), and each result in output order on the calling thread,
-// before its references are summed.
+// (filling the result's text or rendered bytes, after its references are summed; it may let them go
+// then), and each result in output order on the calling thread.
 struct ScanHooks {
   ScriptVisitor onWorker;
   std::function<void(const ScannedScript& scanned)> inOrder;

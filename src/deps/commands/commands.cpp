@@ -131,24 +131,41 @@ void writeObjects(const Tree& tree, ContextSet contexts, RecordWriter& writer) {
   writer.end();
 }
 
-Record referenceRecord(std::span<const catalogue::Name* const> objects, const Reference& reference) {
-  const auto keys = [&](const std::vector<std::size_t>& targets) {
-    Texts texts;
-    for (std::size_t object : targets) texts.push_back(objects[object]->key());
-    return texts;
-  };
-  const catalogue::Name& from = *objects[reference.from];
-  return {{"from", from.key()},
-          {"file", from.path()},
-          {"line", reference.line},
-          {"column", reference.column},
-          {"context", contextName(reference.context)},
-          {"text", reference.text},
-          {"to", keys(reference.to)},
-          {"also", keys(reference.also)},
-          {"resolution", resolutionName(reference.resolution)},
-          {"self", reference.self}};
-}
+// The record of a reference, refilled for each one: its texts keep their memory, so that hundreds of
+// thousands of references cost no allocation each.
+class ReferenceRecord {
+ public:
+  explicit ReferenceRecord(std::span<const catalogue::Name* const> objects) : objects_(objects) {}
+
+  const Record& of(const Reference& reference) {
+    const catalogue::Name& from = *objects_[reference.from];
+    setText(0, from.key());
+    setText(1, from.path());
+    record_[2].value.content = std::int64_t{reference.line};
+    record_[3].value.content = std::int64_t{reference.column};
+    setText(4, contextName(reference.context));
+    setText(5, reference.text);
+    setKeys(6, reference.to);
+    setKeys(7, reference.also);
+    setText(8, resolutionName(reference.resolution));
+    record_[9].value.content = reference.self;
+    return record_;
+  }
+
+ private:
+  void setText(std::size_t field, std::string_view text) {
+    std::get<std::string>(record_[field].value.content).assign(text);
+  }
+  void setKeys(std::size_t field, const std::vector<std::size_t>& targets) {
+    Texts& keys = std::get<Texts>(record_[field].value.content);
+    keys.resize(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) keys[i].assign(objects_[targets[i]]->key());
+  }
+
+  std::span<const catalogue::Name* const> objects_;
+  Record record_ = {{"from", ""}, {"file", ""},    {"line", 0},       {"column", 0},      {"context", ""},
+                    {"text", ""}, {"to", Texts{}}, {"also", Texts{}}, {"resolution", ""}, {"self", false}};
+};
 
 void writeEdges(const Tree& tree, RecordWriter& writer) {
   writer.begin({"edges"});
@@ -544,17 +561,19 @@ int runCommand(const Options& options, Sink& out) {
       const std::unique_ptr<RecordWriter> script = makeRecordWriter("jsonl", lines);
       script->begin({"refs"});
       script->section("refs");
+      ReferenceRecord record(objects);
       for (const Reference& reference : scanned.found.references) {
-        if (contexts.contains(reference.context)) script->record(referenceRecord(objects, reference));
+        if (contexts.contains(reference.context)) script->record(record.of(reference));
       }
       script->end();
       scanned.rendered = std::move(lines.text);
+      scanned.found.references = {};  // rendered: let go here, not by the taker
     };
     hooks.inOrder = [&](const ScannedScript& scanned) { out.write(scanned.rendered); };
   } else if (streaming) {
-    hooks.inOrder = [&](const ScannedScript& scanned) {
+    hooks.inOrder = [&, record = std::make_shared<ReferenceRecord>(objects)](const ScannedScript& scanned) {
       for (const Reference& reference : scanned.found.references) {
-        if (contexts.contains(reference.context)) writer->record(referenceRecord(objects, reference));
+        if (contexts.contains(reference.context)) writer->record(record->of(reference));
       }
     };
   }
