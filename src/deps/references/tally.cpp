@@ -37,46 +37,38 @@ std::string_view resolutionName(Resolution resolution) {
 }
 
 void appendScriptEdges(std::span<const Reference> references, ContextSet contexts, std::vector<Edge>& edges) {
-  // Each (target, reference) hit, sorted by target and then by reference, gives the pairs with their
-  // first reference; sorting the pairs by that reference gives their output order.
-  struct Hit {
-    std::uint32_t to;
-    std::uint32_t reference;
+  std::size_t targets = 0;
+  for (const Reference& reference : references) targets += reference.to.size();
+  if (targets == 0) return;
+  // Each target's edge by an open-addressing table of the script's own size: the references come in
+  // order, so a pair's edge is made at its first reference and the edges stand in output order as made.
+  std::size_t size = 16;
+  while (size < 2 * targets) size *= 2;
+  struct Slot {
+    std::uint32_t to = 0;  // the target + 1; 0 for an empty slot
+    std::uint32_t edge = 0;
   };
-  std::vector<Hit> hits;
-  for (std::size_t i = 0; i < references.size(); ++i) {
-    const Reference& reference = references[i];
+  std::vector<Slot> slots(size);
+  for (const Reference& reference : references) {
     if (!contexts.contains(reference.context)) continue;
     for (const std::size_t to : reference.to) {
       // A mention of the script's own object, whatever else its name fits (a role and a schema of one
       // name), is no dependency on those others: it would close a cycle that is not there.
       if (reference.self && to != reference.from) continue;
-      hits.push_back({static_cast<std::uint32_t>(to), static_cast<std::uint32_t>(i)});
+      const auto key = static_cast<std::uint32_t>(to + 1);
+      std::size_t at = (key * 0x9E3779B1U) & (size - 1);
+      while (slots[at].to != 0 && slots[at].to != key) at = (at + 1) & (size - 1);
+      if (slots[at].to == 0) {
+        slots[at] = {key, static_cast<std::uint32_t>(edges.size())};
+        edges.push_back({static_cast<std::uint32_t>(reference.from),
+                         static_cast<std::uint32_t>(to),
+                         {},
+                         reference.line,
+                         reference.column});
+      }
+      ++edges[slots[at].edge].counts[static_cast<std::size_t>(reference.context)];
     }
   }
-  if (hits.empty()) return;
-  std::ranges::sort(hits, [](const Hit& a, const Hit& b) {
-    return a.to != b.to ? a.to < b.to : a.reference < b.reference;
-  });
-  const std::size_t start = edges.size();
-  std::vector<std::uint32_t> firstOf;  // per new edge, its first reference
-  for (const Hit& hit : hits) {
-    if (edges.size() == start || edges.back().to != hit.to) {
-      const Reference& first = references[hit.reference];
-      edges.push_back({static_cast<std::uint32_t>(first.from), hit.to, {}, first.line, first.column});
-      firstOf.push_back(hit.reference);
-    }
-    ++edges.back().counts[static_cast<std::size_t>(references[hit.reference].context)];
-  }
-  std::vector<std::uint32_t> order(firstOf.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::ranges::sort(order, [&](std::uint32_t a, std::uint32_t b) {
-    return firstOf[a] != firstOf[b] ? firstOf[a] < firstOf[b] : a < b;
-  });
-  std::vector<Edge> sorted;
-  sorted.reserve(order.size());
-  for (const std::uint32_t i : order) sorted.push_back(edges[start + i]);
-  std::ranges::copy(sorted, edges.begin() + static_cast<std::ptrdiff_t>(start));
 }
 
 }  // namespace deps
