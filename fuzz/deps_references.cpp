@@ -182,7 +182,7 @@ deps::LexedText checkLexer(std::string_view text, LexMode mode, const std::vecto
   return lexed;
 }
 
-bool ascendingApart(const std::vector<std::size_t>& objects, std::size_t count) {
+bool ascendingApart(const deps::ObjectList& objects, std::size_t count) {
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (objects[i] >= count || (i > 0 && objects[i - 1] >= objects[i])) return false;
   }

@@ -156,7 +156,7 @@ class ReferenceRecord {
   void setText(std::size_t field, std::string_view text) {
     std::get<std::string>(record_[field].value.content).assign(text);
   }
-  void setKeys(std::size_t field, const std::vector<std::size_t>& targets) {
+  void setKeys(std::size_t field, const ObjectList& targets) {
     Texts& keys = std::get<Texts>(record_[field].value.content);
     keys.resize(targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i) keys[i].assign(objects_[targets[i]]->key());

@@ -2,10 +2,15 @@
 // the per-pair edges and per-object counts made from them. Plain data for the writers and the graph.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,14 +54,91 @@ struct ContextSet {
   }
 };
 
+// Object indexes, ascending. A reference nearly always reaches one object and names no other, so up to
+// two are held in place: the hundreds of thousands of references of a tree then cost no allocation each.
+class ObjectList {
+ public:
+  ObjectList() = default;
+  ObjectList(std::initializer_list<std::size_t> objects) : ObjectList(objects.begin(), objects.end()) {}
+  template <typename Iterator>
+  ObjectList(Iterator first, Iterator last) {
+    for (; first != last; ++first) push_back(*first);
+  }
+  ObjectList(const ObjectList& other) : ObjectList(other.begin(), other.end()) {}
+  ObjectList(ObjectList&& other) noexcept { take(other); }
+  ObjectList& operator=(const ObjectList& other) {
+    if (this != &other) {
+      clear();
+      for (const std::uint32_t object : other) push_back(object);
+    }
+    return *this;
+  }
+  ObjectList& operator=(ObjectList&& other) noexcept {
+    if (this != &other) {
+      release();
+      take(other);
+    }
+    return *this;
+  }
+  ~ObjectList() { release(); }
+
+  const std::uint32_t* begin() const { return data(); }
+  const std::uint32_t* end() const { return data() + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::uint32_t operator[](std::size_t i) const { return data()[i]; }
+  std::uint32_t front() const { return data()[0]; }
+  std::uint32_t at(std::size_t i) const {
+    if (i >= size_) throw std::out_of_range("ObjectList::at");
+    return data()[i];
+  }
+  void clear() { size_ = 0; }
+  void push_back(std::size_t object);
+
+  friend bool operator==(const ObjectList& a, const ObjectList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  static constexpr std::uint32_t kInPlace = 2;
+  const std::uint32_t* data() const { return heap_ != nullptr ? heap_.get() : inPlace_; }
+  void release() {
+    heap_.reset();
+    size_ = 0;
+    capacity_ = kInPlace;
+  }
+  void take(ObjectList& other) {
+    std::copy(std::begin(other.inPlace_), std::end(other.inPlace_), inPlace_);
+    heap_ = std::move(other.heap_);
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.release();
+  }
+
+  std::uint32_t inPlace_[kInPlace]{};
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = kInPlace;
+  std::unique_ptr<std::uint32_t[]> heap_;
+};
+
+inline void ObjectList::push_back(std::size_t object) {
+  if (size_ == capacity_) {
+    auto grown = std::make_unique<std::uint32_t[]>(2 * capacity_);
+    std::copy(begin(), end(), grown.get());
+    heap_ = std::move(grown);
+    capacity_ *= 2;
+  }
+  (heap_ != nullptr ? heap_.get() : inPlace_)[size_++] = static_cast<std::uint32_t>(object);
+}
+
 struct Reference {
   std::size_t from = 0;             // index of the script's object in the indexed objects
   std::uint32_t line = 0;           // of the chain's first character, 1-based
   std::uint32_t column = 0;         // of the chain's first character, in characters, 1-based
   Context context = Context::code;  // where the chain stands
   std::string text;                 // the chain as written in the file, from its first to its last byte
-  std::vector<std::size_t> to;      // the resolved objects, ascending indexes
-  std::vector<std::size_t> also;    // the other objects the chain's object part names, ascending indexes
+  ObjectList to;                    // the resolved objects
+  ObjectList also;                  // the other objects the chain's object part names
   Resolution resolution = Resolution::sameDatabase;
   bool self = false;  // to holds the script's own object
 };

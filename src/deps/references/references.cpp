@@ -587,8 +587,8 @@ class ScriptScanner {
                      std::span<const std::uint32_t> dotted, Reference& reference) {
     const auto present = [&](std::size_t part) { return level.parts[part].begin != level.parts[part].end; };
     bool bySchema = !dotted.empty();
-    std::vector<std::size_t> chosen(bySchema ? dotted.begin() : single.begin(),
-                                    bySchema ? dotted.end() : single.end());
+    std::vector<std::uint32_t>& chosen = chosen_;
+    chosen.assign(bySchema ? dotted.begin() : single.begin(), bySchema ? dotted.end() : single.end());
     if (!bySchema && k >= 1 && present(k - 1)) {
       const std::string& schema = folded(level, k - 1);
       if (schema != "dbo" && index_.isSchema(schema)) chosen.clear();
@@ -615,7 +615,7 @@ class ScriptScanner {
     }
     if (chosen.empty()) reference.resolution = Resolution::unresolved;
     if (chosen.size() > 1) reference.resolution = Resolution::ambiguous;
-    reference.to = std::move(chosen);
+    reference.to = ObjectList(chosen.begin(), chosen.end());
   }
 
   void place(const Level& level, std::size_t count, Reference& reference) {
@@ -643,6 +643,7 @@ class ScriptScanner {
   std::array<NameHash, 4> hashes_{};
   std::string dotted_;
   std::vector<std::uint32_t> named_;
+  std::vector<std::uint32_t> chosen_;
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@ const IndexedObject kObjects[] = {
 constexpr std::size_t kGetOrders = 1;
 constexpr std::size_t kHrOrders = 2;
 
-std::string keys(const std::vector<std::size_t>& objects) {
+std::string keys(const ObjectList& objects) {
   std::string out;
   for (const std::size_t object : objects) {
     if (!out.empty()) out += ',';
@@ -244,7 +246,7 @@ TEST(ScriptEdges, SumPairsInOrderOfTheirFirstReference) {
 // Pairs come out by their first reference even when a later-numbered target is met first, and the
 // targets of one reference in ascending order.
 TEST(ScriptEdges, FollowTheFirstReferenceNotTheTargetNumber) {
-  const auto at = [](std::uint32_t line, std::vector<std::size_t> to) {
+  const auto at = [](std::uint32_t line, ObjectList to) {
     Reference reference;
     reference.from = 1;
     reference.line = line;
@@ -400,6 +402,45 @@ TEST(References, AreTheSameWhenALongTextIsScannedInParts) {
         }
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace deps
+
+namespace deps {
+namespace {
+
+// Up to two objects are held in place and more on the heap: copies and moves keep every object, and a
+// moved-from list is empty, whichever side of that line the lists stand on.
+TEST(ObjectList, KeepsItsObjectsThroughCopiesAndMovesOfAnySize) {
+  for (std::size_t size = 0; size <= 5; ++size) {
+    std::vector<std::size_t> objects;
+    ObjectList list;
+    for (std::size_t i = 0; i < size; ++i) {
+      objects.push_back(10 * i + 3);
+      list.push_back(10 * i + 3);
+    }
+    const auto holds = [&](const ObjectList& l) {
+      return std::equal(l.begin(), l.end(), objects.begin(), objects.end());
+    };
+    ASSERT_TRUE(holds(list)) << size;
+    ObjectList copy = list;
+    EXPECT_TRUE(holds(copy) && copy == list) << size;
+    ObjectList moved = std::move(copy);
+    EXPECT_TRUE(holds(moved) && copy.empty()) << size;
+    ObjectList assigned = {99, 100, 101};
+    assigned = moved;
+    EXPECT_TRUE(holds(assigned)) << size;
+    assigned = ObjectList{7};
+    EXPECT_EQ(assigned, (ObjectList{7})) << size;
+    moved = std::move(assigned);
+    EXPECT_EQ(moved, (ObjectList{7})) << size;
+    EXPECT_TRUE(assigned.empty()) << size;
+    if (size > 0) {
+      EXPECT_EQ(list.at(size - 1), objects.back());
+    }
+    EXPECT_THROW(static_cast<void>(list.at(size)), std::out_of_range);
   }
 }
 
