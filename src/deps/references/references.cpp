@@ -454,6 +454,16 @@ class ScriptScanner {
     scanCode(source, lexer, context, &locator);
   }
 
+  // Field by field: a part built whole and copied in was read back across its fresh narrow stores,
+  // which stalled the busiest loop of the scan.
+  static void setPart(Part& part, const Token& token, std::size_t end, bool quoted) {
+    part.begin = token.begin;
+    part.end = end;
+    part.quoted = quoted;
+    part.terminated = quoted ? token.terminated : true;
+    part.position = token.position;
+  }
+
   void chainToken(Level& level, const Token& token) {
     const bool isPart = token.kind == TokenKind::identifier || token.kind == TokenKind::quotedIdentifier;
     if (level.words && level.partCount > 0 && token.begin != lastEnd_) flush(level);
@@ -462,15 +472,14 @@ class ScriptScanner {
       if (level.partCount == 0) return;
       if (level.afterDot) {
         if (level.partCount == 4) return flush(level);
-        level.parts[level.partCount++] = {token.begin, token.begin, false, true, token.position};
+        setPart(level.parts[level.partCount++], token, token.begin, false);
       }
       level.afterDot = true;
       return;
     }
     if (!isPart) return flush(level);
     if (level.partCount > 0 && (!level.afterDot || level.partCount == 4)) flush(level);
-    level.parts[level.partCount++] = {token.begin, token.end, token.kind == TokenKind::quotedIdentifier,
-                                      token.terminated, token.position};
+    setPart(level.parts[level.partCount++], token, token.end, token.kind == TokenKind::quotedIdentifier);
     level.afterDot = false;
   }
 
