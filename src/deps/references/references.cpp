@@ -691,6 +691,7 @@ ScriptReferences findInParts(const ObjectIndex& index, std::size_t from, std::st
     std::vector<Reference>& found = parts[part].references;
     out.references.insert(out.references.end(), std::make_move_iterator(found.begin()),
                           std::make_move_iterator(found.end()));
+    found = {};  // each part let go as it is joined: the script is held about once, not twice
   }
   whole.settle(out.references);
   return out;
