@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "deps/output/record_formats.h"
+#include "deps/output/record_parts.h"
 #include "deps/output/utf8_repair.h"
 
 namespace deps {
@@ -81,17 +82,71 @@ void appendCell(std::string& out, const Value& value) {
       value.content);
 }
 
+// The width of value's cell in characters, appended to out.
+std::size_t appendMeasured(std::string& out, const Value& value) {
+  if (const auto* text = std::get_if<std::string>(&value.content); text != nullptr && plainAscii(*text)) {
+    out.append(*text);
+    return text->size();
+  }
+  const std::size_t start = out.size();
+  appendCell(out, value);
+  const std::string_view cell = std::string_view(out).substr(start);
+  return plainAscii(cell) ? cell.size() : characterCount(cell);
+}
+
+// The width of value's cell in characters; scratch holds the cell when it has to be made to be measured.
+std::size_t widthOf(const Value& value, std::string& scratch) {
+  if (const auto* text = std::get_if<std::string>(&value.content); text != nullptr && plainAscii(*text))
+    return text->size();
+  scratch.clear();
+  return appendMeasured(scratch, value);
+}
+
 struct Column {
   std::size_t width = 0;
   bool rightAligned = false;
   bool plain = true;  // every cell printable ASCII so far: its width is its size, no scan needed
 };
 
-// The cells are kept as one text with the end of each cell, not as a string each: a table of hundreds
-// of thousands of rows then costs little more than its own bytes, and is written out in pieces.
+// Appends one row: cell i as appendCell(i, out) writes it, returning its width, padded to its column
+// (before an integer, after anything else); the line ends after the last cell that holds anything.
+template <typename AppendCell>
+void appendRow(std::string& out, const std::vector<Column>& columns, AppendCell appendCell) {
+  std::size_t lineEnd = out.size();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) out.append("  ");
+    const std::size_t start = out.size();
+    const std::size_t padding = columns[i].width - appendCell(i, out);
+    const bool holds = out.size() > start;
+    if (columns[i].rightAligned) out.insert(start, padding, ' ');
+    if (holds) lineEnd = out.size();
+    if (!columns[i].rightAligned) out.append(padding, ' ');
+  }
+  out.resize(lineEnd);
+  out.push_back('\n');
+}
+
+// The row of a record: a cell per column, empty where the record has no field.
+void appendRecordRow(std::string& out, const std::vector<Column>& columns, const Record& fields) {
+  appendRow(out, columns, [&](std::size_t i, std::string& text) -> std::size_t {
+    return i < fields.size() ? appendMeasured(text, fields[i].value) : 0;
+  });
+}
+
+// The widest cell of each column over some of a section's records, and how many were kept.
+struct PartWidths {
+  std::vector<std::size_t> widths;
+  std::size_t kept = 0;
+};
+
+// Records one at a time keep their cells as one text with the end of each cell, not as a string each:
+// a table of hundreds of thousands of rows then costs little more than its own bytes, and is written out
+// in pieces. A section handed over whole keeps nothing: its records are filled twice, once on the pool
+// for the widths of the columns and once for the rows, which are laid out in parts on the pool and
+// written in order, so that only the parts in the batch's window are held at once.
 class TextWriter final : public RecordWriter {
  public:
-  explicit TextWriter(Sink& sink) : sink_(sink) {}
+  TextWriter(Sink& sink, WritingParts parts) : sink_(sink), parts_(parts) {}
 
   void begin(const std::vector<std::string>& sections) override { titled_ = sections.size() > 1; }
 
@@ -115,10 +170,79 @@ class TextWriter final : public RecordWriter {
     }
   }
 
+  void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
+    columns_.assign(shape.size(), Column{});
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+      columns_[i].rightAligned = std::holds_alternative<std::int64_t>(shape[i].value.content);
+      std::string name;
+      appendVisible(name, shape[i].name);
+      columns_[i].width = characterCount(name);
+    }
+    if (measureColumns(shape, count, fill) == 0) return;
+    std::string text = tableStart();
+    appendRow(text, columns_, [&](std::size_t i, std::string& out) {
+      const std::size_t start = out.size();
+      appendVisible(out, shape[i].name);
+      return characterCount(std::string_view(out).substr(start));
+    });
+    sink_.write(text);
+    renderInParts(
+        poolOf(parts_), shape, count,
+        std::min(parts_.records, std::max<std::size_t>(1, kPartBytes / rowBytes())), fill,
+        [this](const Record& fields, std::string& rows) { appendRecordRow(rows, columns_, fields); },
+        [this](const RenderedPart& part) { sink_.write(part.text); });
+    wroteTable_ = true;
+  }
+
   void end() override { writeTable(); }
 
  private:
   static constexpr std::size_t kPieceBytes = 1 << 20;
+  static constexpr std::size_t kPartBytes = 1 << 18;
+
+  // Widens the columns to the widest cell of the kept records, measured in parts on the pool; returns
+  // the number of records kept.
+  std::size_t measureColumns(const Record& shape, std::size_t count, const RecordFill& fill) {
+    std::vector<PartWidths> measured(partCount(count, parts_.records));
+    poolOf(parts_).runParts(measured.size(), [&](std::size_t part) {
+      PartWidths& widths = measured[part];
+      widths.widths.assign(columns_.size(), 0);
+      Record record = shape;
+      std::string scratch;
+      const std::size_t end = std::min(count, (part + 1) * parts_.records);
+      for (std::size_t index = part * parts_.records; index < end; ++index) {
+        if (!fill(index, record)) continue;
+        ++widths.kept;
+        for (std::size_t i = 0; i < columns_.size() && i < record.size(); ++i)
+          widths.widths[i] = std::max(widths.widths[i], widthOf(record[i].value, scratch));
+      }
+    });
+    std::size_t kept = 0;
+    for (const PartWidths& widths : measured) {
+      kept += widths.kept;
+      for (std::size_t i = 0; i < columns_.size(); ++i)
+        columns_[i].width = std::max(columns_[i].width, widths.widths[i]);
+    }
+    return kept;
+  }
+
+  // The bytes of a row of ASCII cells, for the size of the parts.
+  std::size_t rowBytes() const {
+    std::size_t bytes = 1;
+    for (const Column& column : columns_) bytes += column.width + 2;
+    return bytes;
+  }
+
+  // What stands before a table's header row: a blank line after the table before, the section's name.
+  std::string tableStart() const {
+    std::string text;
+    if (wroteTable_) text.push_back('\n');
+    if (titled_) {
+      appendVisible(text, name_);
+      text.push_back('\n');
+    }
+    return text;
+  }
 
   template <typename Append>
   void addCell(std::size_t column, Append append) {
@@ -140,15 +264,16 @@ class TextWriter final : public RecordWriter {
 
   void writeTable() {
     if (ends_.empty()) return;
-    std::string text;
-    if (wroteTable_) text.push_back('\n');
-    if (titled_) {
-      appendVisible(text, name_);
-      text.push_back('\n');
-    }
+    std::string text = tableStart();
     std::size_t start = 0;
     for (std::size_t row = 0; row < ends_.size(); row += columns_.size()) {
-      appendRow(text, start, row);
+      appendRow(text, columns_, [&](std::size_t i, std::string& out) {
+        const std::size_t end = ends_[row + i];
+        out.append(cells_, start, end - start);
+        const std::size_t width = cellWidth(columns_[i], start, end);
+        start = end;
+        return width;
+      });
       if (text.size() >= kPieceBytes) {
         sink_.write(text);
         text.clear();
@@ -160,24 +285,8 @@ class TextWriter final : public RecordWriter {
     wroteTable_ = true;
   }
 
-  // Appends the row whose first cell is ends_[row], starting at start, and moves start past it.
-  void appendRow(std::string& out, std::size_t& start, std::size_t row) const {
-    std::size_t lineEnd = out.size();  // after the last cell that holds anything
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-      const std::size_t end = ends_[row + i];
-      if (i > 0) out.append("  ");
-      const std::size_t padding = columns_[i].width - cellWidth(columns_[i], start, end);
-      if (columns_[i].rightAligned) out.append(padding, ' ');
-      out.append(cells_, start, end - start);
-      if (end > start) lineEnd = out.size();
-      if (!columns_[i].rightAligned) out.append(padding, ' ');
-      start = end;
-    }
-    out.resize(lineEnd);
-    out.push_back('\n');
-  }
-
   Sink& sink_;
+  const WritingParts parts_;
   bool titled_ = false;
   bool wroteTable_ = false;
   std::string name_;
@@ -188,8 +297,8 @@ class TextWriter final : public RecordWriter {
 
 }  // namespace
 
-std::unique_ptr<RecordWriter> makeTextWriter(Sink& sink) {
-  return std::make_unique<TextWriter>(sink);
+std::unique_ptr<RecordWriter> makeTextWriter(Sink& sink, WritingParts parts) {
+  return std::make_unique<TextWriter>(sink, parts);
 }
 
 }  // namespace deps
