@@ -253,6 +253,21 @@ TEST(RecordWriters, TextColumnsTakeTheWidestKeptCellOfAnyPart) {
             "abcd  333\n");
 }
 
+// Printable ASCII is looked at eight bytes at a time: a control character, DEL or a non-ASCII byte is
+// seen at every place in the word and in the bytes after the last whole word.
+TEST(RecordWriters, TextShowsAControlCharacterAsAnEscapeWhereverItStands) {
+  const std::pair<std::string, std::string> kCharacters[] = {
+      {"\x01", "\\x01"}, {"\x1F", "\\x1f"}, {"\x7F", "\\x7f"}, {"\t", "\\t"}, {"\xFF", "\xEF\xBF\xBD"}};
+  for (const auto& [character, shown] : kCharacters) {
+    for (std::size_t at = 0; at < 17; ++at) {
+      std::string cell(17, 'a');
+      cell.replace(at, 1, character);
+      std::string expected = "k\n" + std::string(at, 'a') + shown + std::string(16 - at, 'a') + "\n";
+      EXPECT_EQ(writeAll("text", {{"t", {{{"k", cell}}}}}), expected) << shown << " at " << at;
+    }
+  }
+}
+
 // A sink that refuses everything after its first bytes, as a full disk would.
 class FullSink final : public Sink {
  public:

@@ -6,6 +6,8 @@
 // and tables are a blank line apart. A section without records writes nothing.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -16,20 +18,38 @@
 namespace deps {
 namespace {
 
+// Whether every byte is printable ASCII, eight bytes at a time: a byte at 0x80 or above has its top bit
+// set, and the borrow tricks set it for a byte below 0x20 and for 0x7F; each test is exact about whether
+// any byte of the word meets it, which is all that is asked.
 bool plainAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kTops = 0x8080808080808080;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const std::uint64_t del = word ^ (0x7F * kOnes);
+    if ((word | ((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kTops) return false;
+  }
+  return std::all_of(text.begin() + at, text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-void appendVisible(std::string& out, std::string_view text) {
+// Each append returns the characters it appended, for the width of the cell.
+std::size_t appendVisible(std::string& out, std::string_view text) {
   // Keys, paths and numbers are nearly always printable ASCII: one append.
   if (plainAscii(text)) {
     out.append(text);
-    return;
+    return text.size();
   }
+  std::size_t width = 0;
   forEachCharacter(text, [&](std::string_view bytes, char32_t codePoint) {
+    const std::size_t start = out.size();
     if (codePoint >= 0x20 && codePoint != 0x7F) {
       out.append(bytes);
-    } else if (codePoint == '\t') {
+      ++width;
+      return;
+    }
+    if (codePoint == '\t') {
       out.append("\\t");
     } else if (codePoint == '\n') {
       out.append("\\n");
@@ -41,57 +61,56 @@ void appendVisible(std::string& out, std::string_view text) {
       out.push_back(kHex[codePoint >> 4]);
       out.push_back(kHex[codePoint & 0xF]);
     }
+    width += out.size() - start;
   });
+  return width;
 }
 
-void appendCell(std::string& out, const Value& value);
+std::size_t appendAscii(std::string& out, std::string_view text) {
+  out.append(text);
+  return text.size();
+}
 
-void appendNested(std::string& out, const Record& fields) {
+std::size_t appendCell(std::string& out, const Value& value);
+
+std::size_t appendNested(std::string& out, const Record& fields) {
+  std::size_t width = 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out.push_back(' ');
-    appendVisible(out, fields[i].name);
-    out.push_back('=');
-    appendCell(out, fields[i].value);
+    if (i > 0) width += appendAscii(out, " ");
+    width += appendVisible(out, fields[i].name);
+    width += appendAscii(out, "=");
+    width += appendCell(out, fields[i].value);
   }
+  return width;
 }
 
-void appendCell(std::string& out, const Value& value) {
-  std::visit(
-      [&](const auto& content) {
+std::size_t appendCell(std::string& out, const Value& value) {
+  return std::visit(
+      [&](const auto& content) -> std::size_t {
         using Content = std::decay_t<decltype(content)>;
+        std::size_t width = 0;
         if constexpr (std::is_same_v<Content, std::string>) {
-          appendVisible(out, content);
+          width = appendVisible(out, content);
         } else if constexpr (std::is_same_v<Content, std::int64_t>) {
           char digits[24];
           const auto written = std::to_chars(digits, digits + sizeof digits, content);
-          out.append(digits, written.ptr);
+          width = appendAscii(out, std::string_view(digits, written.ptr));
         } else if constexpr (std::is_same_v<Content, bool>) {
-          out.append(content ? "true" : "false");
+          width = appendAscii(out, content ? "true" : "false");
         } else if constexpr (std::is_same_v<Content, Texts>) {
           for (std::size_t i = 0; i < content.size(); ++i) {
-            if (i > 0) out.append(", ");
-            appendVisible(out, content[i]);
+            if (i > 0) width += appendAscii(out, ", ");
+            width += appendVisible(out, content[i]);
           }
         } else if constexpr (std::is_same_v<Content, NestedRecords>) {
           for (std::size_t i = 0; i < content.size(); ++i) {
-            if (i > 0) out.append("; ");
-            appendNested(out, content[i]);
+            if (i > 0) width += appendAscii(out, "; ");
+            width += appendNested(out, content[i]);
           }
         }
+        return width;
       },
       value.content);
-}
-
-// The width of value's cell in characters, appended to out.
-std::size_t appendMeasured(std::string& out, const Value& value) {
-  if (const auto* text = std::get_if<std::string>(&value.content); text != nullptr && plainAscii(*text)) {
-    out.append(*text);
-    return text->size();
-  }
-  const std::size_t start = out.size();
-  appendCell(out, value);
-  const std::string_view cell = std::string_view(out).substr(start);
-  return plainAscii(cell) ? cell.size() : characterCount(cell);
 }
 
 // The width of value's cell in characters; scratch holds the cell when it has to be made to be measured.
@@ -99,7 +118,7 @@ std::size_t widthOf(const Value& value, std::string& scratch) {
   if (const auto* text = std::get_if<std::string>(&value.content); text != nullptr && plainAscii(*text))
     return text->size();
   scratch.clear();
-  return appendMeasured(scratch, value);
+  return appendCell(scratch, value);
 }
 
 struct Column {
@@ -129,7 +148,7 @@ void appendRow(std::string& out, const std::vector<Column>& columns, AppendCell 
 // The row of a record: a cell per column, empty where the record has no field.
 void appendRecordRow(std::string& out, const std::vector<Column>& columns, const Record& fields) {
   appendRow(out, columns, [&](std::size_t i, std::string& text) -> std::size_t {
-    return i < fields.size() ? appendMeasured(text, fields[i].value) : 0;
+    return i < fields.size() ? appendCell(text, fields[i].value) : 0;
   });
 }
 
@@ -175,16 +194,12 @@ class TextWriter final : public RecordWriter {
     for (std::size_t i = 0; i < shape.size(); ++i) {
       columns_[i].rightAligned = std::holds_alternative<std::int64_t>(shape[i].value.content);
       std::string name;
-      appendVisible(name, shape[i].name);
-      columns_[i].width = characterCount(name);
+      columns_[i].width = appendVisible(name, shape[i].name);
     }
     if (measureColumns(shape, count, fill) == 0) return;
     std::string text = tableStart();
-    appendRow(text, columns_, [&](std::size_t i, std::string& out) {
-      const std::size_t start = out.size();
-      appendVisible(out, shape[i].name);
-      return characterCount(std::string_view(out).substr(start));
-    });
+    appendRow(text, columns_,
+              [&](std::size_t i, std::string& out) { return appendVisible(out, shape[i].name); });
     sink_.write(text);
     renderInParts(
         poolOf(parts_), shape, count,
