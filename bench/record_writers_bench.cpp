@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "deps/output/record_writer.h"
-#include "work/pool.h"
 
 namespace {
 
@@ -89,9 +88,8 @@ const char* const kFormats[] = {"text", "jsonl", "json", "csv"};
 // calling thread alone.
 void writeSection(benchmark::State& state) {
   const std::string_view format = kFormats[state.range(0)];
-  work::Pool alone(0);
   WritingParts parts;
-  if (state.range(1) == 2) parts.pool = &alone;
+  if (state.range(1) == 2) parts.jobs = 1;
   const std::size_t count = section().edges.size();
   std::size_t bytes = 0;
   for (auto _ : state) {

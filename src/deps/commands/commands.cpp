@@ -15,7 +15,6 @@
 #include "failure.h"
 #include "platform/files.h"
 #include "version.h"
-#include "work/pool.h"
 
 namespace deps {
 namespace {
@@ -28,10 +27,8 @@ bool failsOn(const Options& options, std::string_view finding) {
 class Output {
  public:
   Output(const Options& options, Sink& out) : options_(options), out_(out) {
-    // Writing keeps to -j as the scan does: threads of its own for -j N, else the run's shared pool.
-    if (options.jobs > 0) pool_ = std::make_unique<work::Pool>(options.jobs - 1);
     if (options.format != "sarif" && options.format != "dot" && options.format != "mermaid")
-      writer_ = makeRecordWriter(options.format, out, {.pool = pool_.get()});
+      writer_ = makeRecordWriter(options.format, out, {.jobs = options.jobs});
   }
   RecordWriter* records() { return writer_.get(); }
   bool sarif() const { return options_.format == "sarif"; }
@@ -40,7 +37,6 @@ class Output {
  private:
   const Options& options_;
   Sink& out_;
-  std::unique_ptr<work::Pool> pool_;
   std::unique_ptr<RecordWriter> writer_;
 };
 

@@ -105,8 +105,9 @@ class CsvWriter final : public RecordWriter {
 
   // Rows stand alone; the header goes before the first part that holds one.
   void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
+    PartsPool pool(parts_);
     renderInParts(
-        poolOf(parts_), shape, count, parts_.records, fill,
+        pool.pool(), shape, count, parts_.records, fill,
         [](const Record& fields, std::string& text) { appendRow(text, fields, fieldCell); },
         [&](const RenderedPart& part) {
           if (part.records == 0) return;

@@ -34,8 +34,9 @@ class JsonWriter final : public RecordWriter {
 
   // Parts put a comma before every record; the section's first record drops its own.
   void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
+    PartsPool pool(parts_);
     renderInParts(
-        poolOf(parts_), shape, count, parts_.records, fill,
+        pool.pool(), shape, count, parts_.records, fill,
         [](const Record& fields, std::string& text) {
           text.append(",\n    ");
           appendJsonObject(text, fields);

@@ -32,8 +32,9 @@ class JsonLinesWriter final : public RecordWriter {
 
   // Each line stands alone, so parts are rendered apart and joined as they are.
   void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
+    PartsPool pool(parts_);
     renderInParts(
-        poolOf(parts_), shape, count, parts_.records, fill,
+        pool.pool(), shape, count, parts_.records, fill,
         [this](const Record& fields, std::string& text) { appendLine(text, fields); },
         [this](const RenderedPart& part) { sink_.write(part.text); });
   }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "deps/output/record_writer.h"
@@ -18,10 +19,17 @@
 
 namespace deps {
 
-// The pool that parts run on.
-inline work::Pool& poolOf(const WritingParts& parts) {
-  return parts.pool != nullptr ? *parts.pool : work::sharedPool();
-}
+// The pool that a section's parts run on: one of jobs - 1 threads made for the section, or the shared one.
+class PartsPool {
+ public:
+  explicit PartsPool(const WritingParts& parts) {
+    if (parts.jobs > 0) own_ = std::make_unique<work::Pool>(parts.jobs - 1);
+  }
+  work::Pool& pool() { return own_ ? *own_ : work::sharedPool(); }
+
+ private:
+  std::unique_ptr<work::Pool> own_;
+};
 
 // The number of parts of at most size records each that count records make.
 inline std::size_t partCount(std::size_t count, std::size_t size) {

@@ -15,10 +15,6 @@
 #include <variant>
 #include <vector>
 
-namespace work {
-class Pool;
-}
-
 namespace deps {
 
 struct Field;
@@ -110,17 +106,18 @@ class RecordWriter {
   virtual void end() = 0;
 };
 
-// How a writer splits a section that records() hands over: parts of at most `records` records,
-// rendered on the pool's threads (null: the run's shared pool, started only when a part is rendered).
+// How a writer splits a section that records() hands over: parts of at most `records` records, rendered
+// on up to `jobs` threads, the calling one included, as -j counts them (0: the run's shared pool). For
+// jobs N the writer starts its N - 1 threads for the section, so that they exist only while it is made.
 struct WritingParts {
-  work::Pool* pool = nullptr;
+  std::size_t jobs = 0;
   std::size_t records = 1024;
 };
 
 // The names of the record formats, in the order a usage text lists them: text, jsonl, json, csv.
 const std::vector<std::string_view>& recordFormats();
 
-// The writer of the named record format, writing into sink (which must outlive it, as must the pool).
+// The writer of the named record format, writing into sink (which must outlive it).
 // Raises UsageError "Unknown format 'NAME' (expected text, jsonl, json or csv)" for any other name.
 std::unique_ptr<RecordWriter> makeRecordWriter(std::string_view format, Sink& sink, WritingParts parts = {});
 

@@ -11,7 +11,6 @@
 #include "deps/output/testing/csv_reader.h"
 #include "deps/output/testing/strict_json.h"
 #include "failure.h"
-#include "work/pool.h"
 
 namespace deps {
 namespace {
@@ -157,10 +156,9 @@ TEST(RecordWriters, TextAlignsATableLargerThanOnePiece) {
   std::string widest = "\xC3\x9C";  // with the w's, 31 characters in 32 bytes
   widest.append(30, 'w');
   table.records.back()[0].value = Value(widest);
-  work::Pool three(3);
   for (const bool whole : {false, true}) {
     SCOPED_TRACE(whole ? "handed over whole" : "one by one");
-    const std::string text = whole ? writeWhole("text", {table}, {}, {&three}) : writeAll("text", {table});
+    const std::string text = whole ? writeWhole("text", {table}, {}, {4}) : writeAll("text", {table});
     std::size_t rows = 0;
     std::size_t start = 0;
     for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
@@ -219,18 +217,16 @@ std::vector<Section> keptRecords(const std::vector<Section>& sections,
   return kept;
 }
 
-// In parts of one record, of two, and of more than a section holds; on the calling thread alone and
-// on three more: the bytes of the records written one by one.
+// In parts of one record, of two, and of more than a section holds; on the calling thread alone, on
+// four threads and on the shared pool: the bytes of the records written one by one.
 TEST(RecordWriters, ASectionHandedOverWholeWritesTheRecordsOneByOneWould) {
-  work::Pool alone(0);
-  work::Pool three(3);
   for (const WholeCase& c : kWholeCases) {
     for (std::string_view format : recordFormats()) {
       const std::string expected = writeAll(format, keptRecords(*c.sections, c.skipped));
-      for (work::Pool* pool : {&alone, &three}) {
+      for (std::size_t jobs : {1, 4, 0}) {
         for (std::size_t size : {1, 2, 1000}) {
-          EXPECT_EQ(writeWhole(format, *c.sections, c.skipped, {pool, size}), expected)
-              << c.label << ", " << format << ", " << pool->threads() << " threads, parts of " << size;
+          EXPECT_EQ(writeWhole(format, *c.sections, c.skipped, {jobs, size}), expected)
+              << c.label << ", " << format << ", -j " << jobs << ", parts of " << size;
         }
       }
     }
@@ -239,14 +235,13 @@ TEST(RecordWriters, ASectionHandedOverWholeWritesTheRecordsOneByOneWould) {
 
 // Widths in characters, not bytes, merged over parts; a left-out record widens nothing.
 TEST(RecordWriters, TextColumnsTakeTheWidestKeptCellOfAnyPart) {
-  work::Pool three(3);
-  EXPECT_EQ(writeWhole("text", kAcrossParts, {}, {&three, 1}),
+  EXPECT_EQ(writeWhole("text", kAcrossParts, {}, {4, 1}),
             "key      n\n"
             "a        1\n"
             "\xC3\x9C\xC3\x9C\xC3\x9C     22\n"
             "x     7777\n"
             "abcd   333\n");
-  EXPECT_EQ(writeWhole("text", kAcrossParts, {2}, {&three, 1}),
+  EXPECT_EQ(writeWhole("text", kAcrossParts, {2}, {4, 1}),
             "key     n\n"
             "a       1\n"
             "\xC3\x9C\xC3\x9C\xC3\x9C    22\n"
@@ -282,12 +277,11 @@ class FullSink final : public Sink {
 
 // A failure of fill or of the sink, in any part, ends the section with that failure, the threads done.
 TEST(RecordWriters, AFailureWhileASectionIsRenderedInPartsSurfaces) {
-  work::Pool three(3);
   Section many{"edges", {}};
   for (std::size_t i = 0; i < 5000; ++i) many.records.push_back({{"key", std::to_string(i)}, {"n", i}});
   for (std::string_view format : recordFormats()) {
     StringSink sink;
-    const auto writer = makeRecordWriter(format, sink, {&three, 16});
+    const auto writer = makeRecordWriter(format, sink, {4, 16});
     writer->begin({"edges"});
     writer->section("edges");
     try {
@@ -301,7 +295,7 @@ TEST(RecordWriters, AFailureWhileASectionIsRenderedInPartsSurfaces) {
       EXPECT_EQ(failure.message(), "record 3001") << format;
     }
     FullSink full;
-    const auto refused = makeRecordWriter(format, full, {&three, 16});
+    const auto refused = makeRecordWriter(format, full, {4, 16});
     refused->begin({"edges"});
     refused->section("edges");
     EXPECT_THROW(refused->records(many.records.front(), many.records.size(),

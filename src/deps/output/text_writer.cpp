@@ -196,13 +196,14 @@ class TextWriter final : public RecordWriter {
       std::string name;
       columns_[i].width = appendVisible(name, shape[i].name);
     }
-    if (measureColumns(shape, count, fill) == 0) return;
+    PartsPool pool(parts_);
+    if (measureColumns(pool.pool(), shape, count, fill) == 0) return;
     std::string text = tableStart();
     appendRow(text, columns_,
               [&](std::size_t i, std::string& out) { return appendVisible(out, shape[i].name); });
     sink_.write(text);
     renderInParts(
-        poolOf(parts_), shape, count,
+        pool.pool(), shape, count,
         std::min(parts_.records, std::max<std::size_t>(1, kPartBytes / rowBytes())), fill,
         [this](const Record& fields, std::string& rows) { appendRecordRow(rows, columns_, fields); },
         [this](const RenderedPart& part) { sink_.write(part.text); });
@@ -217,9 +218,10 @@ class TextWriter final : public RecordWriter {
 
   // Widens the columns to the widest cell of the kept records, measured in parts on the pool; returns
   // the number of records kept.
-  std::size_t measureColumns(const Record& shape, std::size_t count, const RecordFill& fill) {
+  std::size_t measureColumns(work::Pool& pool, const Record& shape, std::size_t count,
+                             const RecordFill& fill) {
     std::vector<PartWidths> measured(partCount(count, parts_.records));
-    poolOf(parts_).runParts(measured.size(), [&](std::size_t part) {
+    pool.runParts(measured.size(), [&](std::size_t part) {
       PartWidths& widths = measured[part];
       widths.widths.assign(columns_.size(), 0);
       Record record = shape;
