@@ -28,7 +28,7 @@ class Output {
  public:
   Output(const Options& options, Sink& out) : options_(options), out_(out) {
     if (options.format != "sarif" && options.format != "dot" && options.format != "mermaid")
-      writer_ = makeRecordWriter(options.format, out);
+      writer_ = makeRecordWriter(options.format, out, {.jobs = options.jobs});
   }
   RecordWriter* records() { return writer_.get(); }
   bool sarif() const { return options_.format == "sarif"; }
@@ -39,6 +39,23 @@ class Output {
   Sink& out_;
   std::unique_ptr<RecordWriter> writer_;
 };
+
+// Setters for a record refilled in place: a text keeps its memory, so refilling costs no allocation.
+void setText(Record& record, std::size_t field, std::string_view text) {
+  std::get<std::string>(record[field].value.content).assign(text);
+}
+
+template <std::integral Number>
+void setNumber(Record& record, std::size_t field, Number number) {
+  record[field].value.content = static_cast<std::int64_t>(number);
+}
+
+template <typename TextOf>
+void setTexts(Record& record, std::size_t field, std::size_t count, TextOf textOf) {
+  Texts& texts = std::get<Texts>(record[field].value.content);
+  texts.resize(count);
+  for (std::size_t i = 0; i < count; ++i) texts[i].assign(textOf(i));
+}
 
 struct Tree {
   Analysis analysis;
@@ -118,16 +135,19 @@ void writeObjects(const Tree& tree, ContextSet contexts, RecordWriter& writer) {
   }
   writer.begin({"objects"});
   writer.section("objects");
-  for (std::size_t i = 0; i < count; ++i) {
+  const Record shape = {{"key", ""},  {"database", ""}, {"type", ""}, {"name", ""},
+                        {"file", ""}, {"out", 0},       {"in", 0}};
+  writer.records(shape, count, [&](std::size_t i, Record& record) {
     const catalogue::Name& name = *tree.analysis.objects[i];
-    writer.record({{"key", name.key()},
-                   {"database", name.database()},
-                   {"type", name.objectType()},
-                   {"name", name.objectName()},
-                   {"file", name.path()},
-                   {"out", out[i]},
-                   {"in", in[i]}});
-  }
+    setText(record, 0, name.key());
+    setText(record, 1, name.database());
+    setText(record, 2, name.objectType());
+    setText(record, 3, name.objectName());
+    setText(record, 4, name.path());
+    setNumber(record, 5, out[i]);
+    setNumber(record, 6, in[i]);
+    return true;
+  });
   writer.end();
 }
 
@@ -168,30 +188,24 @@ class ReferenceRecord {
 };
 
 void writeEdges(const Tree& tree, RecordWriter& writer) {
+  const std::vector<Edge>& edges = tree.analysis.edges;
   writer.begin({"edges"});
   writer.section("edges");
-  // One record, refilled for every edge: its texts keep their memory, so a large tree's hundreds of
-  // thousands of edges cost no allocation each.
-  Record record = {{"from", ""},  {"to", ""},     {"code", 0}, {"dynamic", 0},
-                   {"string", 0}, {"comment", 0}, {"line", 0}, {"column", 0}};
-  const auto setText = [&](std::size_t field, const std::string& text) {
-    std::get<std::string>(record[field].value.content).assign(text);
-  };
-  const auto setNumber = [&](std::size_t field, std::uint32_t number) {
-    record[field].value.content = static_cast<std::int64_t>(number);
-  };
-  for (const Edge& edge : tree.analysis.edges) {
-    if (edge.from == edge.to) continue;
-    setText(0, keyOf(tree, edge.from));
-    setText(1, keyOf(tree, edge.to));
-    setNumber(2, edge.counts[static_cast<std::size_t>(Context::code)]);
-    setNumber(3, edge.counts[static_cast<std::size_t>(Context::dynamic)]);
-    setNumber(4, edge.counts[static_cast<std::size_t>(Context::string)]);
-    setNumber(5, edge.counts[static_cast<std::size_t>(Context::comment)]);
-    setNumber(6, edge.firstLine);
-    setNumber(7, edge.firstColumn);
-    writer.record(record);
-  }
+  const Record shape = {{"from", ""},  {"to", ""},     {"code", 0}, {"dynamic", 0},
+                        {"string", 0}, {"comment", 0}, {"line", 0}, {"column", 0}};
+  writer.records(shape, edges.size(), [&](std::size_t i, Record& record) {
+    const Edge& edge = edges[i];
+    if (edge.from == edge.to) return false;
+    setText(record, 0, keyOf(tree, edge.from));
+    setText(record, 1, keyOf(tree, edge.to));
+    setNumber(record, 2, edge.counts[static_cast<std::size_t>(Context::code)]);
+    setNumber(record, 3, edge.counts[static_cast<std::size_t>(Context::dynamic)]);
+    setNumber(record, 4, edge.counts[static_cast<std::size_t>(Context::string)]);
+    setNumber(record, 5, edge.counts[static_cast<std::size_t>(Context::comment)]);
+    setNumber(record, 6, edge.firstLine);
+    setNumber(record, 7, edge.firstColumn);
+    return true;
+  });
   writer.end();
 }
 
@@ -250,13 +264,16 @@ void writeReach(const Tree& tree, const Options& options, ContextSet contexts, D
   const std::string section = options.command == Command::impact ? "impact" : "needs";
   writer.begin({section});
   writer.section(section);
-  for (const ImpactEntry& entry : result.entries) {
+  const Record shape = {{"key", ""}, {"distance", 0}, {"path", Texts{}}, {"file", ""}};
+  writer.records(shape, result.entries.size(), [&](std::size_t i, Record& record) {
+    const ImpactEntry& entry = result.entries[i];
     const std::vector<NodeIndex> path = pathOf(result, entry);
-    writer.record({{"key", keyOf(tree, entry.node)},
-                   {"distance", entry.distance},
-                   {"path", keysOf(tree, {path.begin(), path.end()})},
-                   {"file", fileOf(tree, entry.node)}});
-  }
+    setText(record, 0, keyOf(tree, entry.node));
+    setNumber(record, 1, entry.distance);
+    setTexts(record, 2, path.size(), [&](std::size_t step) { return keyOf(tree, path[step]); });
+    setText(record, 3, fileOf(tree, entry.node));
+    return true;
+  });
   writer.end();
 }
 
@@ -331,15 +348,17 @@ bool runOrder(const Tree& tree, ContextSet contexts, Output& output) {
   // The edges that gave way, by the node they leave, in their order: one pass, not one per node.
   std::vector<std::vector<EdgeIndex>> gaveWay(tree.graph.nodes.size());
   for (EdgeIndex edge : result.gaveWay) gaveWay[tree.graph.edges[edge].from].push_back(edge);
-  for (std::size_t position = 0; position < result.order.size(); ++position) {
+  const Record shape = {{"position", 0}, {"key", ""}, {"file", ""}, {"before", Texts{}}};
+  writer.records(shape, result.order.size(), [&](std::size_t position, Record& record) {
     const NodeIndex node = result.order[position];
-    Texts later;
-    for (EdgeIndex edge : gaveWay[node]) later.push_back(keyOf(tree, tree.graph.edges[edge].to));
-    writer.record({{"position", position + 1},
-                   {"key", keyOf(tree, node)},
-                   {"file", fileOf(tree, node)},
-                   {"before", later}});
-  }
+    const std::vector<EdgeIndex>& later = gaveWay[node];
+    setNumber(record, 0, position + 1);
+    setText(record, 1, keyOf(tree, node));
+    setText(record, 2, fileOf(tree, node));
+    setTexts(record, 3, later.size(),
+             [&](std::size_t i) { return keyOf(tree, tree.graph.edges[later[i]].to); });
+    return true;
+  });
   writer.section("cycles");
   for (const Cycle& cycle : result.remainingCycles) writer.record(cycleRecord(tree, cycle));
   writer.end();
@@ -366,18 +385,22 @@ bool runCheckOrder(const Tree& tree, ContextSet contexts, Output& output) {
   RecordWriter& writer = *output.records();
   writer.begin({"check-order"});
   writer.section("check-order");
-  for (const OrderFinding& finding : found) {
+  const Record shape = {{"from", ""},    {"from_file", ""},  {"from_position", 0}, {"to", ""},
+                        {"to_file", ""}, {"to_position", 0}, {"line", 0},          {"column", 0}};
+  writer.records(shape, found.size(), [&](std::size_t i, Record& record) {
+    const OrderFinding& finding = found[i];
     const GraphEdge& edge = tree.graph.edges[finding.edge];
-    const Edge* place = &placeOf(tree, finding.edge);
-    writer.record({{"from", keyOf(tree, edge.from)},
-                   {"from_file", fileOf(tree, edge.from)},
-                   {"from_position", finding.fromPosition + 1},
-                   {"to", keyOf(tree, edge.to)},
-                   {"to_file", fileOf(tree, edge.to)},
-                   {"to_position", finding.toPosition + 1},
-                   {"line", place->firstLine},
-                   {"column", place->firstColumn}});
-  }
+    const Edge& place = placeOf(tree, finding.edge);
+    setText(record, 0, keyOf(tree, edge.from));
+    setText(record, 1, fileOf(tree, edge.from));
+    setNumber(record, 2, finding.fromPosition + 1);
+    setText(record, 3, keyOf(tree, edge.to));
+    setText(record, 4, fileOf(tree, edge.to));
+    setNumber(record, 5, finding.toPosition + 1);
+    setNumber(record, 6, place.firstLine);
+    setNumber(record, 7, place.firstColumn);
+    return true;
+  });
   writer.end();
   return !found.empty();
 }

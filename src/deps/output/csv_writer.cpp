@@ -10,6 +10,7 @@
 
 #include "deps/output/json_text.h"
 #include "deps/output/record_formats.h"
+#include "deps/output/record_parts.h"
 #include "deps/output/utf8_repair.h"
 
 namespace deps {
@@ -59,9 +60,37 @@ void appendCell(std::string& out, std::string_view cell) {
   if (quoted) out.push_back('"');
 }
 
+// The cell of value: a view of its text, or of scratch, which holds any other value's cell.
+std::string_view valueCell(const Value& value, std::string& scratch) {
+  if (const auto* text = std::get_if<std::string>(&value.content)) return *text;
+  scratch = cellText(value);
+  return scratch;
+}
+
+template <typename CellOf>
+void appendRow(std::string& out, const Record& fields, CellOf cellOf) {
+  std::string scratch;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    const std::string_view cell = cellOf(fields[i], scratch);
+    // A row of one empty field would be an empty line, which readers skip.
+    if (fields.size() == 1 && cell.empty()) out.append("\"\"");
+    appendCell(out, cell);
+  }
+  out.append("\r\n");
+}
+
+std::string_view nameCell(const Field& field, std::string&) {
+  return field.name;
+}
+
+std::string_view fieldCell(const Field& field, std::string& scratch) {
+  return valueCell(field.value, scratch);
+}
+
 class CsvWriter final : public RecordWriter {
  public:
-  explicit CsvWriter(Sink& sink) : sink_(sink) {}
+  CsvWriter(Sink& sink, WritingParts parts) : sink_(sink), parts_(parts) {}
 
   void begin(const std::vector<std::string>&) override {}
 
@@ -69,32 +98,39 @@ class CsvWriter final : public RecordWriter {
 
   void record(const Record& fields) override {
     row_.clear();
-    if (headerDue_) {
-      if (wroteTable_) row_.append("\r\n");
-      appendRow(fields, [](const Field& field) { return field.name; });
-      headerDue_ = false;
-      wroteTable_ = true;
-    }
-    appendRow(fields, [](const Field& field) { return cellText(field.value); });
+    appendHeaderIfDue(fields);
+    appendRow(row_, fields, fieldCell);
     sink_.write(row_);
+  }
+
+  // Rows stand alone; the header goes before the first part that holds one.
+  void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
+    PartsPool pool(parts_);
+    renderInParts(
+        pool.pool(), shape, count, parts_.records, fill,
+        [](const Record& fields, std::string& text) { appendRow(text, fields, fieldCell); },
+        [&](const RenderedPart& part) {
+          if (part.records == 0) return;
+          row_.clear();
+          appendHeaderIfDue(shape);
+          if (!row_.empty()) sink_.write(row_);
+          sink_.write(part.text);
+        });
   }
 
   void end() override {}
 
  private:
-  template <typename CellOf>
-  void appendRow(const Record& fields, CellOf cellOf) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) row_.push_back(',');
-      const std::string cell = cellOf(fields[i]);
-      // A row of one empty field would be an empty line, which readers skip.
-      if (fields.size() == 1 && cell.empty()) row_.append("\"\"");
-      appendCell(row_, cell);
-    }
-    row_.append("\r\n");
+  void appendHeaderIfDue(const Record& fields) {
+    if (!headerDue_) return;
+    if (wroteTable_) row_.append("\r\n");
+    appendRow(row_, fields, nameCell);
+    headerDue_ = false;
+    wroteTable_ = true;
   }
 
   Sink& sink_;
+  const WritingParts parts_;
   bool headerDue_ = true;
   bool wroteTable_ = false;
   std::string row_;
@@ -102,8 +138,8 @@ class CsvWriter final : public RecordWriter {
 
 }  // namespace
 
-std::unique_ptr<RecordWriter> makeCsvWriter(Sink& sink) {
-  return std::make_unique<CsvWriter>(sink);
+std::unique_ptr<RecordWriter> makeCsvWriter(Sink& sink, WritingParts parts) {
+  return std::make_unique<CsvWriter>(sink, parts);
 }
 
 }  // namespace deps

@@ -4,13 +4,14 @@
 
 #include "deps/output/json_text.h"
 #include "deps/output/record_formats.h"
+#include "deps/output/record_parts.h"
 
 namespace deps {
 namespace {
 
 class JsonWriter final : public RecordWriter {
  public:
-  explicit JsonWriter(Sink& sink) : sink_(sink) {}
+  JsonWriter(Sink& sink, WritingParts parts) : sink_(sink), parts_(parts) {}
 
   void begin(const std::vector<std::string>&) override { sink_.write("{"); }
 
@@ -31,6 +32,22 @@ class JsonWriter final : public RecordWriter {
     ++records_;
   }
 
+  // Parts put a comma before every record; the section's first record drops its own.
+  void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
+    PartsPool pool(parts_);
+    renderInParts(
+        pool.pool(), shape, count, parts_.records, fill,
+        [](const Record& fields, std::string& text) {
+          text.append(",\n    ");
+          appendJsonObject(text, fields);
+        },
+        [this](const RenderedPart& part) {
+          if (part.records == 0) return;
+          sink_.write(std::string_view(part.text).substr(records_ == 0 ? 1 : 0));
+          records_ += part.records;
+        });
+  }
+
   void end() override {
     closeSection();
     sink_.write("\n}\n");
@@ -42,6 +59,7 @@ class JsonWriter final : public RecordWriter {
   }
 
   Sink& sink_;
+  const WritingParts parts_;
   std::size_t sections_ = 0;
   std::size_t records_ = 0;
   std::string text_;
@@ -49,8 +67,8 @@ class JsonWriter final : public RecordWriter {
 
 }  // namespace
 
-std::unique_ptr<RecordWriter> makeJsonWriter(Sink& sink) {
-  return std::make_unique<JsonWriter>(sink);
+std::unique_ptr<RecordWriter> makeJsonWriter(Sink& sink, WritingParts parts) {
+  return std::make_unique<JsonWriter>(sink, parts);
 }
 
 }  // namespace deps

@@ -6,13 +6,14 @@
 
 #include "deps/output/json_text.h"
 #include "deps/output/record_formats.h"
+#include "deps/output/record_parts.h"
 
 namespace deps {
 namespace {
 
 class JsonLinesWriter final : public RecordWriter {
  public:
-  explicit JsonLinesWriter(Sink& sink) : sink_(sink) {}
+  JsonLinesWriter(Sink& sink, WritingParts parts) : sink_(sink), parts_(parts) {}
 
   void begin(const std::vector<std::string>& sections) override { tagged_ = sections.size() > 1; }
 
@@ -25,22 +26,37 @@ class JsonLinesWriter final : public RecordWriter {
 
   void record(const Record& fields) override {
     line_.clear();
-    line_.push_back('{');
-    line_.append(kindPrefix_);
-    for (const Field& field : fields) {
-      if (line_.size() > 1) line_.push_back(',');
-      appendJsonString(line_, field.name);
-      line_.push_back(':');
-      appendJsonValue(line_, field.value);
-    }
-    line_.append("}\n");
+    appendLine(line_, fields);
     sink_.write(line_);
+  }
+
+  // Each line stands alone, so parts are rendered apart and joined as they are.
+  void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
+    PartsPool pool(parts_);
+    renderInParts(
+        pool.pool(), shape, count, parts_.records, fill,
+        [this](const Record& fields, std::string& text) { appendLine(text, fields); },
+        [this](const RenderedPart& part) { sink_.write(part.text); });
   }
 
   void end() override {}
 
  private:
+  void appendLine(std::string& out, const Record& fields) const {
+    const std::size_t start = out.size();
+    out.push_back('{');
+    out.append(kindPrefix_);
+    for (const Field& field : fields) {
+      if (out.size() > start + 1) out.push_back(',');
+      appendJsonString(out, field.name);
+      out.push_back(':');
+      appendJsonValue(out, field.value);
+    }
+    out.append("}\n");
+  }
+
   Sink& sink_;
+  const WritingParts parts_;
   bool tagged_ = false;
   std::string kindPrefix_;
   std::string line_;  // kept between records so that its memory is reused
@@ -48,8 +64,8 @@ class JsonLinesWriter final : public RecordWriter {
 
 }  // namespace
 
-std::unique_ptr<RecordWriter> makeJsonLinesWriter(Sink& sink) {
-  return std::make_unique<JsonLinesWriter>(sink);
+std::unique_ptr<RecordWriter> makeJsonLinesWriter(Sink& sink, WritingParts parts) {
+  return std::make_unique<JsonLinesWriter>(sink, parts);
 }
 
 }  // namespace deps

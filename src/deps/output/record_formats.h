@@ -7,9 +7,9 @@
 
 namespace deps {
 
-std::unique_ptr<RecordWriter> makeTextWriter(Sink& sink);
-std::unique_ptr<RecordWriter> makeJsonLinesWriter(Sink& sink);
-std::unique_ptr<RecordWriter> makeJsonWriter(Sink& sink);
-std::unique_ptr<RecordWriter> makeCsvWriter(Sink& sink);
+std::unique_ptr<RecordWriter> makeTextWriter(Sink& sink, WritingParts parts);
+std::unique_ptr<RecordWriter> makeJsonLinesWriter(Sink& sink, WritingParts parts);
+std::unique_ptr<RecordWriter> makeJsonWriter(Sink& sink, WritingParts parts);
+std::unique_ptr<RecordWriter> makeCsvWriter(Sink& sink, WritingParts parts);
 
 }  // namespace deps

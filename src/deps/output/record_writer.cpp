@@ -1,5 +1,6 @@
 #include "deps/output/record_writer.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "deps/output/record_formats.h"
@@ -41,11 +42,19 @@ const std::vector<std::string_view>& recordFormats() {
   return formats;
 }
 
-std::unique_ptr<RecordWriter> makeRecordWriter(std::string_view format, Sink& sink) {
-  if (format == "text") return makeTextWriter(sink);
-  if (format == "jsonl") return makeJsonLinesWriter(sink);
-  if (format == "json") return makeJsonWriter(sink);
-  if (format == "csv") return makeCsvWriter(sink);
+void RecordWriter::records(const Record& shape, std::size_t count, const RecordFill& fill) {
+  Record fields = shape;
+  for (std::size_t index = 0; index < count; ++index) {
+    if (fill(index, fields)) record(fields);
+  }
+}
+
+std::unique_ptr<RecordWriter> makeRecordWriter(std::string_view format, Sink& sink, WritingParts parts) {
+  parts.records = std::max<std::size_t>(parts.records, 1);
+  if (format == "text") return makeTextWriter(sink, parts);
+  if (format == "jsonl") return makeJsonLinesWriter(sink, parts);
+  if (format == "json") return makeJsonWriter(sink, parts);
+  if (format == "csv") return makeCsvWriter(sink, parts);
   throw sqlxref::UsageError("Unknown format '" + std::string(format) +
                             "' (expected text, jsonl, json or csv)");
 }

@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,23 +82,43 @@ class StringSink final : public Sink {
   std::string text;
 };
 
+// Fills record with the section's record at index and returns true, or returns false to leave that index
+// out. The record holds what the last call left in it (the section's shape at first), so that refilling
+// its texts reuses their memory. It may be called on several threads at once, each with its own record,
+// and more than once for the same index: it must give the same record each time.
+using RecordFill = std::function<bool(std::size_t index, Record& record)>;
+
 // Writes a command's records. Call begin once with the names of all the sections the command emits,
-// then for each section, in that order, section(name) and its records, then end. The writer may keep a
-// section's records until the section ends (text aligns columns over them).
+// then for each section, in that order, section(name) and its records, then end. A section's records
+// come either one by one through record() or all at once through one records() call. The writer may
+// keep a section's records until the section ends (text aligns columns over them).
 class RecordWriter {
  public:
   virtual ~RecordWriter() = default;
   virtual void begin(const std::vector<std::string>& sections) = 0;
   virtual void section(std::string_view name) = 0;
   virtual void record(const Record& fields) = 0;
+  // The whole section: the records that fill makes for the indices 0 .. count - 1, written exactly as
+  // record() would write them one after the other. shape holds every record's fields, with values of
+  // the kinds they take. Writers render it in parts on the work pool, holding a bounded number of parts
+  // at once; this default fills and writes one record after the other. Raises what fill raises.
+  virtual void records(const Record& shape, std::size_t count, const RecordFill& fill);
   virtual void end() = 0;
+};
+
+// How a writer splits a section that records() hands over: parts of at most `records` records, rendered
+// on up to `jobs` threads, the calling one included, as -j counts them (0: the run's shared pool). For
+// jobs N the writer starts its N - 1 threads for the section, so that they exist only while it is made.
+struct WritingParts {
+  std::size_t jobs = 0;
+  std::size_t records = 1024;
 };
 
 // The names of the record formats, in the order a usage text lists them: text, jsonl, json, csv.
 const std::vector<std::string_view>& recordFormats();
 
-// The writer of the named record format, writing into sink (which must outlive it). Raises UsageError
-// "Unknown format 'NAME' (expected text, jsonl, json or csv)" for any other name.
-std::unique_ptr<RecordWriter> makeRecordWriter(std::string_view format, Sink& sink);
+// The writer of the named record format, writing into sink (which must outlive it).
+// Raises UsageError "Unknown format 'NAME' (expected text, jsonl, json or csv)" for any other name.
+std::unique_ptr<RecordWriter> makeRecordWriter(std::string_view format, Sink& sink, WritingParts parts = {});
 
 }  // namespace deps

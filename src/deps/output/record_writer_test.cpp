@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,27 @@ std::string writeAll(std::string_view format, const std::vector<Section>& sectio
   for (const Section& section : sections) {
     writer->section(section.name);
     for (const Record& record : section.records) writer->record(record);
+  }
+  writer->end();
+  return sink.text;
+}
+
+// The same sections handed over whole (records()), each leaving out the indices in skipped.
+std::string writeWhole(std::string_view format, const std::vector<Section>& sections,
+                       const std::vector<std::size_t>& skipped, WritingParts parts) {
+  StringSink sink;
+  const auto writer = makeRecordWriter(format, sink, parts);
+  std::vector<std::string> names;
+  for (const Section& section : sections) names.push_back(section.name);
+  writer->begin(names);
+  for (const Section& section : sections) {
+    writer->section(section.name);
+    const Record shape = section.records.empty() ? Record{} : section.records.front();
+    writer->records(shape, section.records.size(), [&](std::size_t index, Record& record) {
+      if (std::find(skipped.begin(), skipped.end(), index) != skipped.end()) return false;
+      record = section.records[index];
+      return true;
+    });
   }
   writer->end();
   return sink.text;
@@ -126,6 +148,7 @@ TEST(RecordWriters, WriteEachFormatByteForByte) {
 
 // A table of several megabytes is written in pieces; the widest cell, in its last row, still sets the
 // width of every row before it, and no row is cut or doubled where one piece ends.
+// The same holds for the table handed over whole, written in parts of rows from a bounded window.
 TEST(RecordWriters, TextAlignsATableLargerThanOnePiece) {
   constexpr std::size_t kRows = 200000;
   Section table{"edges", {}};
@@ -133,21 +156,156 @@ TEST(RecordWriters, TextAlignsATableLargerThanOnePiece) {
   std::string widest = "\xC3\x9C";  // with the w's, 31 characters in 32 bytes
   widest.append(30, 'w');
   table.records.back()[0].value = Value(widest);
-  const std::string text = writeAll("text", {table});
-  std::size_t rows = 0;
-  std::size_t start = 0;
-  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    const std::string_view row = std::string_view(text).substr(start, end - start);
-    const std::size_t width = row.size() - (rows == kRows ? 1 : 0);  // the last row's Ü is two bytes
-    ASSERT_EQ(width, 31 + 2 + 6) << "row " << rows << ": " << row;
-    start = end + 1;
-    ++rows;
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "handed over whole" : "one by one");
+    const std::string text = whole ? writeWhole("text", {table}, {}, {4}) : writeAll("text", {table});
+    std::size_t rows = 0;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+      const std::string_view row = std::string_view(text).substr(start, end - start);
+      const std::size_t width = row.size() - (rows == kRows ? 1 : 0);  // the last row's Ü is two bytes
+      ASSERT_EQ(width, 31 + 2 + 6) << "row " << rows << ": " << row;
+      start = end + 1;
+      ++rows;
+    }
+    EXPECT_EQ(rows, kRows + 1);
+    EXPECT_EQ(start, text.size());
+    std::string header = "key";
+    header.append(28 + 7, ' ').append("n\n");
+    EXPECT_EQ(text.substr(0, header.size()), header);
   }
-  EXPECT_EQ(rows, kRows + 1);
-  EXPECT_EQ(start, text.size());
-  std::string header = "key";
-  header.append(28 + 7, ' ').append("n\n");
-  EXPECT_EQ(text.substr(0, header.size()), header);
+}
+
+// ÜÜÜ is three characters in six bytes; the widest cells stand in the last two records.
+const std::vector<Section> kAcrossParts = {{"edges",
+                                            {{{"key", "a"}, {"n", 1}},
+                                             {{"key", "\xC3\x9C\xC3\x9C\xC3\x9C"}, {"n", 22}},
+                                             {{"key", "x"}, {"n", 7777}},
+                                             {{"key", "abcd"}, {"n", 333}}}}};
+const std::vector<Section> kTwoTables = {
+    {"objects", {{{"key", "k1"}, {"to", Texts{"a", "b"}}}, {{"key", "k2"}, {"to", Texts{}}}}},
+    {"none", {}},
+    {"edges", {{{"from", "a"}, {"to", "b"}, {"line", 12}}, {{"from", "c"}, {"to", "d\t"}, {"line", 3}}}}};
+
+struct WholeCase {
+  std::string label;
+  const std::vector<Section>* sections;
+  std::vector<std::size_t> skipped;  // indices left out of every section
+};
+
+const WholeCase kWholeCases[] = {
+    {"hostile texts", &kHostile, {}},
+    {"widest cells in a later part", &kAcrossParts, {}},
+    {"records left out, the widest among them", &kAcrossParts, {0, 2}},
+    {"every record left out", &kAcrossParts, {0, 1, 2, 3}},
+    {"an empty section between two", &kTwoTables, {}},
+    {"one record", &kOneSection, {}},
+    {"no records", &kEmptySection, {}},
+};
+
+// What a section handed over whole must come to: its kept records written one by one.
+std::vector<Section> keptRecords(const std::vector<Section>& sections,
+                                 const std::vector<std::size_t>& skipped) {
+  std::vector<Section> kept;
+  for (const Section& section : sections) {
+    kept.push_back({section.name, {}});
+    for (std::size_t i = 0; i < section.records.size(); ++i) {
+      if (std::find(skipped.begin(), skipped.end(), i) == skipped.end())
+        kept.back().records.push_back(section.records[i]);
+    }
+  }
+  return kept;
+}
+
+// In parts of one record, of two, and of more than a section holds; on the calling thread alone, on
+// four threads and on the shared pool: the bytes of the records written one by one.
+TEST(RecordWriters, ASectionHandedOverWholeWritesTheRecordsOneByOneWould) {
+  for (const WholeCase& c : kWholeCases) {
+    for (std::string_view format : recordFormats()) {
+      const std::string expected = writeAll(format, keptRecords(*c.sections, c.skipped));
+      for (std::size_t jobs : {1, 4, 0}) {
+        for (std::size_t size : {1, 2, 1000}) {
+          EXPECT_EQ(writeWhole(format, *c.sections, c.skipped, {jobs, size}), expected)
+              << c.label << ", " << format << ", -j " << jobs << ", parts of " << size;
+        }
+      }
+    }
+  }
+}
+
+// Widths in characters, not bytes, merged over parts; a left-out record widens nothing.
+TEST(RecordWriters, TextColumnsTakeTheWidestKeptCellOfAnyPart) {
+  EXPECT_EQ(writeWhole("text", kAcrossParts, {}, {4, 1}),
+            "key      n\n"
+            "a        1\n"
+            "\xC3\x9C\xC3\x9C\xC3\x9C     22\n"
+            "x     7777\n"
+            "abcd   333\n");
+  EXPECT_EQ(writeWhole("text", kAcrossParts, {2}, {4, 1}),
+            "key     n\n"
+            "a       1\n"
+            "\xC3\x9C\xC3\x9C\xC3\x9C    22\n"
+            "abcd  333\n");
+}
+
+// Printable ASCII is looked at eight bytes at a time: a control character, DEL or a non-ASCII byte is
+// seen at every place in the word and in the bytes after the last whole word.
+TEST(RecordWriters, TextShowsAControlCharacterAsAnEscapeWhereverItStands) {
+  const std::pair<std::string, std::string> kCharacters[] = {
+      {"\x01", "\\x01"}, {"\x1F", "\\x1f"}, {"\x7F", "\\x7f"}, {"\t", "\\t"}, {"\xFF", "\xEF\xBF\xBD"}};
+  for (const auto& [character, shown] : kCharacters) {
+    for (std::size_t at = 0; at < 17; ++at) {
+      std::string cell(17, 'a');
+      cell.replace(at, 1, character);
+      std::string expected = "k\n" + std::string(at, 'a') + shown + std::string(16 - at, 'a') + "\n";
+      EXPECT_EQ(writeAll("text", {{"t", {{{"k", cell}}}}}), expected) << shown << " at " << at;
+    }
+  }
+}
+
+// A sink that refuses everything after its first bytes, as a full disk would.
+class FullSink final : public Sink {
+ public:
+  void write(std::string_view bytes) override {
+    if (written_ + bytes.size() > 100) throw sqlxref::OutputError("standard output: No space left on device");
+    written_ += bytes.size();
+  }
+
+ private:
+  std::size_t written_ = 0;
+};
+
+// A failure of fill or of the sink, in any part, ends the section with that failure, the threads done.
+TEST(RecordWriters, AFailureWhileASectionIsRenderedInPartsSurfaces) {
+  Section many{"edges", {}};
+  for (std::size_t i = 0; i < 5000; ++i) many.records.push_back({{"key", std::to_string(i)}, {"n", i}});
+  for (std::string_view format : recordFormats()) {
+    StringSink sink;
+    const auto writer = makeRecordWriter(format, sink, {4, 16});
+    writer->begin({"edges"});
+    writer->section("edges");
+    try {
+      writer->records(many.records.front(), many.records.size(), [&](std::size_t index, Record& record) {
+        if (index == 3001) throw sqlxref::FileError("record 3001");
+        record = many.records[index];
+        return true;
+      });
+      FAIL() << format << ": no failure";
+    } catch (const sqlxref::FileError& failure) {
+      EXPECT_EQ(failure.message(), "record 3001") << format;
+    }
+    FullSink full;
+    const auto refused = makeRecordWriter(format, full, {4, 16});
+    refused->begin({"edges"});
+    refused->section("edges");
+    EXPECT_THROW(refused->records(many.records.front(), many.records.size(),
+                                  [&](std::size_t index, Record& record) {
+                                    record = many.records[index];
+                                    return true;
+                                  }),
+                 sqlxref::OutputError)
+        << format;
+  }
 }
 
 TEST(RecordWriters, JsonOutputsReadBackStrictlyWithTheTextsRepaired) {

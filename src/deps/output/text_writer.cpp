@@ -6,29 +6,50 @@
 // and tables are a blank line apart. A section without records writes nothing.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
 #include "deps/output/record_formats.h"
+#include "deps/output/record_parts.h"
 #include "deps/output/utf8_repair.h"
 
 namespace deps {
 namespace {
 
+// Whether every byte is printable ASCII, eight bytes at a time: a byte at 0x80 or above has its top bit
+// set, and the borrow tricks set it for a byte below 0x20 and for 0x7F; each test is exact about whether
+// any byte of the word meets it, which is all that is asked.
 bool plainAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kTops = 0x8080808080808080;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const std::uint64_t del = word ^ (0x7F * kOnes);
+    if ((word | ((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kTops) return false;
+  }
+  return std::all_of(text.begin() + at, text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-void appendVisible(std::string& out, std::string_view text) {
+// Each append returns the characters it appended, for the width of the cell.
+std::size_t appendVisible(std::string& out, std::string_view text) {
   // Keys, paths and numbers are nearly always printable ASCII: one append.
   if (plainAscii(text)) {
     out.append(text);
-    return;
+    return text.size();
   }
+  std::size_t width = 0;
   forEachCharacter(text, [&](std::string_view bytes, char32_t codePoint) {
+    const std::size_t start = out.size();
     if (codePoint >= 0x20 && codePoint != 0x7F) {
       out.append(bytes);
-    } else if (codePoint == '\t') {
+      ++width;
+      return;
+    }
+    if (codePoint == '\t') {
       out.append("\\t");
     } else if (codePoint == '\n') {
       out.append("\\n");
@@ -40,45 +61,64 @@ void appendVisible(std::string& out, std::string_view text) {
       out.push_back(kHex[codePoint >> 4]);
       out.push_back(kHex[codePoint & 0xF]);
     }
+    width += out.size() - start;
   });
+  return width;
 }
 
-void appendCell(std::string& out, const Value& value);
+std::size_t appendAscii(std::string& out, std::string_view text) {
+  out.append(text);
+  return text.size();
+}
 
-void appendNested(std::string& out, const Record& fields) {
+std::size_t appendCell(std::string& out, const Value& value);
+
+std::size_t appendNested(std::string& out, const Record& fields) {
+  std::size_t width = 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out.push_back(' ');
-    appendVisible(out, fields[i].name);
-    out.push_back('=');
-    appendCell(out, fields[i].value);
+    if (i > 0) width += appendAscii(out, " ");
+    width += appendVisible(out, fields[i].name);
+    width += appendAscii(out, "=");
+    width += appendCell(out, fields[i].value);
   }
+  return width;
 }
 
-void appendCell(std::string& out, const Value& value) {
-  std::visit(
-      [&](const auto& content) {
+std::size_t appendCell(std::string& out, const Value& value) {
+  return std::visit(
+      [&](const auto& content) -> std::size_t {
         using Content = std::decay_t<decltype(content)>;
+        std::size_t width = 0;
         if constexpr (std::is_same_v<Content, std::string>) {
-          appendVisible(out, content);
+          width = appendVisible(out, content);
         } else if constexpr (std::is_same_v<Content, std::int64_t>) {
           char digits[24];
           const auto written = std::to_chars(digits, digits + sizeof digits, content);
-          out.append(digits, written.ptr);
+          width = appendAscii(out, std::string_view(digits, written.ptr));
         } else if constexpr (std::is_same_v<Content, bool>) {
-          out.append(content ? "true" : "false");
+          width = appendAscii(out, content ? "true" : "false");
         } else if constexpr (std::is_same_v<Content, Texts>) {
           for (std::size_t i = 0; i < content.size(); ++i) {
-            if (i > 0) out.append(", ");
-            appendVisible(out, content[i]);
+            if (i > 0) width += appendAscii(out, ", ");
+            width += appendVisible(out, content[i]);
           }
         } else if constexpr (std::is_same_v<Content, NestedRecords>) {
           for (std::size_t i = 0; i < content.size(); ++i) {
-            if (i > 0) out.append("; ");
-            appendNested(out, content[i]);
+            if (i > 0) width += appendAscii(out, "; ");
+            width += appendNested(out, content[i]);
           }
         }
+        return width;
       },
       value.content);
+}
+
+// The width of value's cell in characters; scratch holds the cell when it has to be made to be measured.
+std::size_t widthOf(const Value& value, std::string& scratch) {
+  if (const auto* text = std::get_if<std::string>(&value.content); text != nullptr && plainAscii(*text))
+    return text->size();
+  scratch.clear();
+  return appendCell(scratch, value);
 }
 
 struct Column {
@@ -87,11 +127,45 @@ struct Column {
   bool plain = true;  // every cell printable ASCII so far: its width is its size, no scan needed
 };
 
-// The cells are kept as one text with the end of each cell, not as a string each: a table of hundreds
-// of thousands of rows then costs little more than its own bytes, and is written out in pieces.
+// Appends one row: cell i as appendCell(i, out) writes it, returning its width, padded to its column
+// (before an integer, after anything else); the line ends after the last cell that holds anything.
+template <typename AppendCell>
+void appendRow(std::string& out, const std::vector<Column>& columns, AppendCell appendCell) {
+  std::size_t lineEnd = out.size();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) out.append("  ");
+    const std::size_t start = out.size();
+    const std::size_t padding = columns[i].width - appendCell(i, out);
+    const bool holds = out.size() > start;
+    if (columns[i].rightAligned) out.insert(start, padding, ' ');
+    if (holds) lineEnd = out.size();
+    if (!columns[i].rightAligned) out.append(padding, ' ');
+  }
+  out.resize(lineEnd);
+  out.push_back('\n');
+}
+
+// The row of a record: a cell per column, empty where the record has no field.
+void appendRecordRow(std::string& out, const std::vector<Column>& columns, const Record& fields) {
+  appendRow(out, columns, [&](std::size_t i, std::string& text) -> std::size_t {
+    return i < fields.size() ? appendCell(text, fields[i].value) : 0;
+  });
+}
+
+// The widest cell of each column over some of a section's records, and how many were kept.
+struct PartWidths {
+  std::vector<std::size_t> widths;
+  std::size_t kept = 0;
+};
+
+// Records one at a time keep their cells as one text with the end of each cell, not as a string each:
+// a table of hundreds of thousands of rows then costs little more than its own bytes, and is written out
+// in pieces. A section handed over whole keeps nothing: its records are filled twice, once on the pool
+// for the widths of the columns and once for the rows, which are laid out in parts on the pool and
+// written in order, so that only the parts in the batch's window are held at once.
 class TextWriter final : public RecordWriter {
  public:
-  explicit TextWriter(Sink& sink) : sink_(sink) {}
+  TextWriter(Sink& sink, WritingParts parts) : sink_(sink), parts_(parts) {}
 
   void begin(const std::vector<std::string>& sections) override { titled_ = sections.size() > 1; }
 
@@ -115,10 +189,77 @@ class TextWriter final : public RecordWriter {
     }
   }
 
+  void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
+    columns_.assign(shape.size(), Column{});
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+      columns_[i].rightAligned = std::holds_alternative<std::int64_t>(shape[i].value.content);
+      std::string name;
+      columns_[i].width = appendVisible(name, shape[i].name);
+    }
+    PartsPool pool(parts_);
+    if (measureColumns(pool.pool(), shape, count, fill) == 0) return;
+    std::string text = tableStart();
+    appendRow(text, columns_,
+              [&](std::size_t i, std::string& out) { return appendVisible(out, shape[i].name); });
+    sink_.write(text);
+    renderInParts(
+        pool.pool(), shape, count,
+        std::min(parts_.records, std::max<std::size_t>(1, kPartBytes / rowBytes())), fill,
+        [this](const Record& fields, std::string& rows) { appendRecordRow(rows, columns_, fields); },
+        [this](const RenderedPart& part) { sink_.write(part.text); });
+    wroteTable_ = true;
+  }
+
   void end() override { writeTable(); }
 
  private:
   static constexpr std::size_t kPieceBytes = 1 << 20;
+  static constexpr std::size_t kPartBytes = 1 << 18;
+
+  // Widens the columns to the widest cell of the kept records, measured in parts on the pool; returns
+  // the number of records kept.
+  std::size_t measureColumns(work::Pool& pool, const Record& shape, std::size_t count,
+                             const RecordFill& fill) {
+    std::vector<PartWidths> measured(partCount(count, parts_.records));
+    pool.runParts(measured.size(), [&](std::size_t part) {
+      PartWidths& widths = measured[part];
+      widths.widths.assign(columns_.size(), 0);
+      Record record = shape;
+      std::string scratch;
+      const std::size_t end = std::min(count, (part + 1) * parts_.records);
+      for (std::size_t index = part * parts_.records; index < end; ++index) {
+        if (!fill(index, record)) continue;
+        ++widths.kept;
+        for (std::size_t i = 0; i < columns_.size() && i < record.size(); ++i)
+          widths.widths[i] = std::max(widths.widths[i], widthOf(record[i].value, scratch));
+      }
+    });
+    std::size_t kept = 0;
+    for (const PartWidths& widths : measured) {
+      kept += widths.kept;
+      for (std::size_t i = 0; i < columns_.size(); ++i)
+        columns_[i].width = std::max(columns_[i].width, widths.widths[i]);
+    }
+    return kept;
+  }
+
+  // The bytes of a row of ASCII cells, for the size of the parts.
+  std::size_t rowBytes() const {
+    std::size_t bytes = 1;
+    for (const Column& column : columns_) bytes += column.width + 2;
+    return bytes;
+  }
+
+  // What stands before a table's header row: a blank line after the table before, the section's name.
+  std::string tableStart() const {
+    std::string text;
+    if (wroteTable_) text.push_back('\n');
+    if (titled_) {
+      appendVisible(text, name_);
+      text.push_back('\n');
+    }
+    return text;
+  }
 
   template <typename Append>
   void addCell(std::size_t column, Append append) {
@@ -140,15 +281,16 @@ class TextWriter final : public RecordWriter {
 
   void writeTable() {
     if (ends_.empty()) return;
-    std::string text;
-    if (wroteTable_) text.push_back('\n');
-    if (titled_) {
-      appendVisible(text, name_);
-      text.push_back('\n');
-    }
+    std::string text = tableStart();
     std::size_t start = 0;
     for (std::size_t row = 0; row < ends_.size(); row += columns_.size()) {
-      appendRow(text, start, row);
+      appendRow(text, columns_, [&](std::size_t i, std::string& out) {
+        const std::size_t end = ends_[row + i];
+        out.append(cells_, start, end - start);
+        const std::size_t width = cellWidth(columns_[i], start, end);
+        start = end;
+        return width;
+      });
       if (text.size() >= kPieceBytes) {
         sink_.write(text);
         text.clear();
@@ -160,24 +302,8 @@ class TextWriter final : public RecordWriter {
     wroteTable_ = true;
   }
 
-  // Appends the row whose first cell is ends_[row], starting at start, and moves start past it.
-  void appendRow(std::string& out, std::size_t& start, std::size_t row) const {
-    std::size_t lineEnd = out.size();  // after the last cell that holds anything
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-      const std::size_t end = ends_[row + i];
-      if (i > 0) out.append("  ");
-      const std::size_t padding = columns_[i].width - cellWidth(columns_[i], start, end);
-      if (columns_[i].rightAligned) out.append(padding, ' ');
-      out.append(cells_, start, end - start);
-      if (end > start) lineEnd = out.size();
-      if (!columns_[i].rightAligned) out.append(padding, ' ');
-      start = end;
-    }
-    out.resize(lineEnd);
-    out.push_back('\n');
-  }
-
   Sink& sink_;
+  const WritingParts parts_;
   bool titled_ = false;
   bool wroteTable_ = false;
   std::string name_;
@@ -188,8 +314,8 @@ class TextWriter final : public RecordWriter {
 
 }  // namespace
 
-std::unique_ptr<RecordWriter> makeTextWriter(Sink& sink) {
-  return std::make_unique<TextWriter>(sink);
+std::unique_ptr<RecordWriter> makeTextWriter(Sink& sink, WritingParts parts) {
+  return std::make_unique<TextWriter>(sink, parts);
 }
 
 }  // namespace deps
