@@ -1,5 +1,6 @@
-// Long scripts among short ones: the long ones are scanned ahead of their turn, and still come out in
-// list order, with their warnings where a single thread would have written them.
+// Long scripts among short ones: the long ones are scanned ahead of their turn (the longest in parts at
+// once), and still come out in list order, with their warnings where a single thread would have written
+// them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,15 +22,16 @@ std::string scriptPath(int number) {
   return "Procedures/dbo." + procedure(number) + ".StoredProcedure.sql";
 }
 
-// Scripts 0, 100 and 199 are a thousand times longer than the rest; 100 holds a byte that is no UTF-8
-// and ends in an open comment; 150, short, holds such a byte too.
+// Scripts 0 and 199 are a thousand times longer than the rest, and 100 six thousand times, more than
+// the shares of several threads, so that it is scanned in parts; 100 holds a byte that is no UTF-8 and
+// ends in an open comment; 150, short, holds such a byte too.
 void writeTree(const e2e::FixtureTree& tree) {
   std::string list;
   for (int i = 0; i < kScripts; ++i) {
     list += "Procedures\\dbo." + procedure(i) + ".StoredProcedure.sql\n";
     const std::string call = "EXEC dbo." + procedure((i + 1) % kScripts) + ";\n";
     std::string text = "CREATE PROCEDURE dbo." + procedure(i) + " AS\n";
-    const int repeats = i == 0 || i == 100 || i == kScripts - 1 ? 5000 : 5;
+    const int repeats = i == 100 ? 30000 : i == 0 || i == kScripts - 1 ? 5000 : 5;
     for (int r = 0; r < repeats; ++r) text += call;
     if (i == 100) text += "PRINT 'caf\xE9';\n/* open";
     if (i == 150) text += "PRINT 'caf\xE9';\n";
@@ -64,14 +66,15 @@ TEST(DepsLongScripts, ComeOutInListOrderOnAnyNumberOfThreads) {
       EXPECT_NE(after, std::string::npos);
     }
     // The long script's warnings come before those of the short one listed after it.
-    const std::size_t malformed = many.err.find("P100.StoredProcedure.sql:5002:11: bytes that are no UTF-8");
-    const std::size_t open = many.err.find("P100.StoredProcedure.sql:5003:1: a comment that is never closed");
+    const std::size_t malformed = many.err.find("P100.StoredProcedure.sql:30002:11: bytes that are no UTF-8");
+    const std::size_t open =
+        many.err.find("P100.StoredProcedure.sql:30003:1: a comment that is never closed");
     const std::size_t later = many.err.find("P150.StoredProcedure.sql:7:11: bytes that are no UTF-8");
     EXPECT_NE(malformed, std::string::npos);
     EXPECT_LT(malformed, open);
     EXPECT_LT(open, later);
     EXPECT_NE(later, std::string::npos);
-    EXPECT_NE(many.err.find("sqlxdeps: 200 scripts read, 16185 references found, 3 warnings"),
+    EXPECT_NE(many.err.find("sqlxdeps: 200 scripts read, 41185 references found, 3 warnings"),
               std::string::npos)
         << many.err;
   }

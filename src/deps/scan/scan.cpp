@@ -27,7 +27,10 @@ constexpr std::size_t kScriptsPerThread = 32;
 constexpr std::uint64_t kLongShare = 64;
 constexpr std::size_t kMaxAhead = 16;
 constexpr std::uint64_t kAheadBytes = std::uint64_t{64} << 20;
-// A script of at least twice this is scanned in parts of about this size at once.
+// A script that holds more than kSplitShares workers' shares of the whole text would hold the end of the
+// run up even when started first: it is scanned in parts of about kPartBytes at once. Shorter ones are
+// left whole, since the parts' first pass over the tokens and their join cost time and memory of their own.
+constexpr std::uint64_t kSplitShares = 2;
 constexpr std::size_t kPartBytes = std::size_t{128} << 10;
 // Sizes asked of the system in parts of this many scripts, on the pool.
 constexpr std::size_t kSizesPerPart = 256;
@@ -48,11 +51,19 @@ std::string_view openConstruct(LexWarningKind kind) {
   return "a construct";
 }
 
+// How scripts of at least `from` bytes are split; the others are scanned whole.
+struct Splitting {
+  TextSplit parts;
+  std::uint64_t from = UINT64_MAX;
+};
+const TextSplit kWhole;
+
 ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index,
-                   const ScriptVisitor& onWorker, ReferenceTexts texts, const TextSplit& split) {
+                   const ScriptVisitor& onWorker, ReferenceTexts texts, const Splitting& split) {
   LoadedScript loaded = loadScriptTolerantly(script.path());
   ScannedScript scanned;
-  scanned.found = findReferences(index, object, loaded.text, texts, split);
+  const TextSplit& parts = loaded.text.size() >= split.from ? split.parts : kWhole;
+  scanned.found = findReferences(index, object, loaded.text, texts, parts);
   scanned.warnings = std::move(loaded.warnings);
   scanned.read = loaded.read;
   if (onWorker) onWorker(object, loaded.text, scanned);
@@ -69,10 +80,15 @@ ScannedScript scan(const catalogue::Name& script, std::size_t object, const Obje
   return scanned;
 }
 
-// The scripts to start ahead, in script order: the longest few, when the pool has threads to scan them
-// while the others go by in order.
-std::vector<std::size_t> scriptsToStartAhead(std::span<const catalogue::Name* const> scripts,
-                                             work::Pool& pool) {
+// What the longest scripts get when the pool has threads: the scripts to start ahead, in script order
+// (the longest few, scanned while the others go by in order), and the length from which a script is
+// scanned in parts.
+struct LongScripts {
+  std::vector<std::size_t> ahead;
+  std::uint64_t splitFrom = UINT64_MAX;
+};
+
+LongScripts findLongScripts(std::span<const catalogue::Name* const> scripts, work::Pool& pool) {
   if (pool.threads() == 0 || scripts.size() < 2) return {};
   std::vector<std::uint64_t> sizes(scripts.size());
   const std::size_t parts = (scripts.size() + kSizesPerPart - 1) / kSizesPerPart;
@@ -83,12 +99,14 @@ std::vector<std::size_t> scriptsToStartAhead(std::span<const catalogue::Name* co
   });
   std::uint64_t total = 0;
   for (const std::uint64_t size : sizes) total += size;
+  LongScripts found;
+  found.splitFrom = std::max<std::uint64_t>(2 * kPartBytes, kSplitShares * total / pool.workers() + 1);
   const std::uint64_t longer = total / (pool.workers() * kLongShare);
   std::vector<std::size_t> longest;
   for (std::size_t script = 0; script < scripts.size(); ++script)
     if (sizes[script] > longer) longest.push_back(script);
   std::ranges::sort(longest, [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
-  std::vector<std::size_t> ahead;
+  std::vector<std::size_t>& ahead = found.ahead;
   std::uint64_t held = 0;
   for (const std::size_t script : longest) {
     if (ahead.size() == kMaxAhead || held + sizes[script] > kAheadBytes) break;
@@ -96,7 +114,7 @@ std::vector<std::size_t> scriptsToStartAhead(std::span<const catalogue::Name* co
     ahead.push_back(script);
   }
   std::ranges::sort(ahead);
-  return ahead;
+  return found;
 }
 
 }  // namespace
@@ -143,9 +161,9 @@ void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIn
   work::Pool& pool = ownPool ? *ownPool : work::sharedPool();
   // The longest scripts run in a batch of their own, enrolled first so that threads take them before
   // the rest, and wait there until their turn; the ordered batch passes over them.
-  const std::vector<std::size_t> ahead = scriptsToStartAhead(scripts, pool);
-  // A long script alone would hold up the scripts after it; the pool's threads share its parts.
-  const TextSplit split{pool.partsRunner(), kPartBytes};
+  const LongScripts longScripts = findLongScripts(scripts, pool);
+  const std::vector<std::size_t>& ahead = longScripts.ahead;
+  const Splitting split{{pool.partsRunner(), kPartBytes}, longScripts.splitFrom};
   std::vector<bool> isAhead(scripts.size(), false);
   for (const std::size_t script : ahead) isAhead[script] = true;
   work::OrderedBatch<ScannedScript> early(
