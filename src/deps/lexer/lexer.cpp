@@ -90,6 +90,11 @@ constexpr std::array<TokenKind, 256> makeKinds() {
 
 constexpr std::array<TokenKind, 256> kKinds = makeKinds();
 
+constexpr bool isIdentifierByte(char byte) {
+  const Start start = kStarts[static_cast<unsigned char>(byte)];
+  return start == Start::word || start == Start::nLetter || byte == '$';
+}
+
 constexpr bool isAsciiDigit(char byte) {
   return byte >= '0' && byte <= '9';
 }
@@ -205,30 +210,24 @@ void Lexer::classify(std::size_t base, const char* bytes) {
     cr |= std::uint64_t{masks.cr} << shift;
     lf |= std::uint64_t{masks.lf} << shift;
   }
-  // The LF of a CR LF ends no second line, the CR before it perhaps the last byte of the chunk before.
-  const std::uint64_t crBefore = (cr << 1) | (base > 0 && text_[base - 1] == '\r' ? 1u : 0u);
-  chunk_ = {base, identifier, blank, cr | lf, cr | (lf & ~crBefore)};
+  // The LF of a CR LF ends no second line, the CR before it perhaps the last byte of the chunk before;
+  // a word may end at the chunk's first byte.
+  const char before = base > 0 ? text_[base - 1] : '\0';
+  const std::uint64_t crBefore = (cr << 1) | (before == '\r' ? 1u : 0u);
+  const std::uint64_t wordBefore = (identifier << 1) | (isIdentifierByte(before) ? 1u : 0u);
+  chunk_ = {base, identifier, wordBefore & ~identifier, blank, cr | lf, cr | (lf & ~crBefore)};
 }
 
-// Blanks and line ends; a blank of 0x80 or more is left to next(), which decodes it anyway.
-[[gnu::always_inline]] inline void Lexer::skipBlanks() {
-  while (at_ < text_.size()) {
-    if (at_ - chunk_.base >= kChunk) loadChunk();
-    const auto shift = static_cast<unsigned>(at_ - chunk_.base);
-    const std::uint64_t stops = ~chunk_.blank >> shift;
-    const unsigned run = stops != 0 ? static_cast<unsigned>(std::countr_zero(stops)) : kChunk - shift;
-    const std::uint64_t inRun = lowBits(shift + run) & ~lowBits(shift);
-    if (const std::uint64_t ends = chunk_.lineEnds & inRun) {
-      line_ += bitCount(chunk_.newLines & inRun);
-      origin_ = chunk_.base + 63 - static_cast<unsigned>(std::countl_zero(ends));
-    }
-    at_ += run;
-    if (stops != 0) return;
+// The line ends among the bits of run, a stretch of blanks in the chunk.
+void Lexer::passLineEnds(std::uint64_t run) {
+  if (const std::uint64_t ends = chunk_.lineEnds & run) {
+    line_ += bitCount(chunk_.newLines & run);
+    origin_ = chunk_.base + 63 - static_cast<unsigned>(std::countl_zero(ends));
   }
 }
 
 // Letters, digits, _, @, # and $, ASCII or not; stops at a malformed sequence.
-[[gnu::always_inline]] inline void Lexer::takeWordCharacters() {
+void Lexer::takeWordCharacters() {
   while (at_ < text_.size()) {
     if (at_ - chunk_.base >= kChunk) loadChunk();
     const std::uint64_t stops = ~chunk_.identifier >> (at_ - chunk_.base);
@@ -349,61 +348,69 @@ bool Lexer::takeHigh(Token& token) {
   return true;
 }
 
-// In a comment's words, where only words and dots are tokens.
-std::optional<Token> Lexer::nextWord() {
-  std::optional<Token> result;
-  for (;;) {
-    skipBlanks();
-    if (at_ >= text_.size()) {
-      result.reset();
-      return result;
-    }
-    Token& token = result.emplace();
-    token.begin = at_;
-    token.position = position();
-    const char byte = text_[at_];
-    const Start start = kStarts[static_cast<unsigned char>(byte)];
-    if (start == Start::word || start == Start::nLetter) {
-      token.kind = kKinds[static_cast<unsigned char>(byte)];
-      takeWordCharacters();
-      if (token.kind == TokenKind::number) takeFraction();
-    } else if (byte == '.') {
-      ++at_;
-      token.kind = TokenKind::dot;
-    } else if (start == Start::high) {
-      if (!takeHigh(token)) continue;
-    } else {
-      ++at_;
-      continue;
-    }
-    token.end = at_;
-    return result;
+// In a comment's words, where only words and dots are tokens: false for a byte that makes none.
+bool Lexer::takeInWords(Token& token) {
+  const char byte = text_[at_];
+  const Start start = kStarts[static_cast<unsigned char>(byte)];
+  if (start == Start::word || start == Start::nLetter) {
+    token.kind = kKinds[static_cast<unsigned char>(byte)];
+    takeWordCharacters();
+    if (token.kind == TokenKind::number) takeFraction();
+    return true;
   }
+  if (byte == '.') {
+    ++at_;
+    token.kind = TokenKind::dot;
+    return true;
+  }
+  if (start == Start::high) return takeHigh(token);
+  ++at_;
+  return false;
 }
 
 std::optional<Token> Lexer::next() {
-  return mode_ == LexMode::code ? nextInCode() : nextWord();
-}
-
-std::optional<Token> Lexer::nextInCode() {
   // Built where the caller receives it: a token assembled apart and copied whole would be read back
   // before its narrower stores have landed.
   std::optional<Token> result;
   for (;;) {
-    skipBlanks();
     if (at_ >= text_.size()) {
       result.reset();
       return result;
     }
+    if (at_ - chunk_.base >= kChunk) loadChunk();
+    // The next token's start, and its end should it be an ASCII word, both found from at_ alone: the end
+    // of a word is the first end of a run of identifier bytes after at_, since only blanks lie between.
+    const auto shift = static_cast<unsigned>(at_ - chunk_.base);
+    const std::uint64_t ahead = ~lowBits(shift);
+    const std::uint64_t nonBlank = ~chunk_.blank & ahead;
+    const std::uint64_t wordEnds = chunk_.wordEnds & (ahead << 1);
+    if (nonBlank == 0) {
+      passLineEnds(ahead);
+      at_ = chunk_.base + kChunk;
+      continue;
+    }
+    const auto first = static_cast<unsigned>(std::countr_zero(nonBlank));
+    passLineEnds(ahead & lowBits(first));
+    at_ = chunk_.base + first;
+    if (at_ >= text_.size()) continue;  // the padding past the end
     Token& token = result.emplace();
     token.begin = at_;
     token.position = position();
+    if (mode_ == LexMode::words) {
+      if (!takeInWords(token)) continue;
+      token.end = at_;
+      return result;
+    }
     const char byte = text_[at_];
     const Start start = kStarts[static_cast<unsigned char>(byte)];
     // Words and one-byte tokens, most of any script, before the switch.
     if (start == Start::word) {
       token.kind = kKinds[static_cast<unsigned char>(byte)];
-      takeWordCharacters();
+      if (wordEnds != 0) at_ = chunk_.base + static_cast<unsigned>(std::countr_zero(wordEnds));
+      // A word that goes on past the chunk or into a longer character.
+      if (wordEnds == 0 || (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) >= 0x80)) {
+        takeWordCharacters();
+      }
       if (token.kind == TokenKind::number) takeFraction();
       token.end = at_;
       return result;
@@ -459,7 +466,7 @@ std::optional<Token> Lexer::nextInCode() {
           token.kind = TokenKind::other;
         }
         break;
-      default:  // high: blanks and line ends are behind
+      default:  // high: the ASCII blanks are behind
         if (!takeHigh(token)) continue;
         break;
     }

@@ -86,11 +86,10 @@ class Lexer {
   TextPosition position() const { return {line_, static_cast<std::uint32_t>(at_ - origin_)}; }
   void loadChunk();                                    // the chunk that holds at_
   void classify(std::size_t base, const char* bytes);  // the chunk at base, its bytes (padded) at bytes
-  void skipBlanks();
+  void passLineEnds(std::uint64_t run);
   void passLineEnd(std::size_t at);               // counts the CR or LF at byte at
   void passCharacter(const CharacterStep& step);  // over a character of 0x80 and up at at_
-  std::optional<Token> nextInCode();
-  std::optional<Token> nextWord();
+  bool takeInWords(Token& token);
   bool takeHigh(Token& token);
   void takeWordCharacters();
   void takeFraction();
@@ -111,6 +110,7 @@ class Lexer {
   struct Chunk {
     std::size_t base = ~(kChunk - 1);  // none yet: at_ - base is at least kChunk for every at_
     std::uint64_t identifier = 0;      // ASCII letters, digits, _, @, # and $
+    std::uint64_t wordEnds = 0;        // the first byte after each run of them
     std::uint64_t blank = 0;           // ASCII blanks and line ends
     std::uint64_t lineEnds = 0;        // CR and LF
     std::uint64_t newLines = 0;        // the line ends that start a line: all but the LF of a CR LF
