@@ -90,11 +90,6 @@ constexpr std::array<TokenKind, 256> makeKinds() {
 
 constexpr std::array<TokenKind, 256> kKinds = makeKinds();
 
-constexpr bool isIdentifierByte(char byte) {
-  const Start start = kStarts[static_cast<unsigned char>(byte)];
-  return start == Start::word || start == Start::nLetter || byte == '$';
-}
-
 constexpr bool isAsciiDigit(char byte) {
   return byte >= '0' && byte <= '9';
 }
@@ -137,9 +132,9 @@ constexpr std::uint32_t bitCount(std::uint64_t mask) {
                                     56);
 }
 
-// The bits below bit count (all of them for 64).
+// The bits below bit count, which is less than 64.
 constexpr std::uint64_t lowBits(unsigned count) {
-  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  return (std::uint64_t{1} << count) - 1;
 }
 
 // Four bytes that end a run, besides every byte of 0x80 or more.
@@ -210,20 +205,17 @@ void Lexer::classify(std::size_t base, const char* bytes) {
     cr |= std::uint64_t{masks.cr} << shift;
     lf |= std::uint64_t{masks.lf} << shift;
   }
-  // The LF of a CR LF ends no second line, the CR before it perhaps the last byte of the chunk before;
-  // a word may end at the chunk's first byte.
-  const char before = base > 0 ? text_[base - 1] : '\0';
-  const std::uint64_t crBefore = (cr << 1) | (before == '\r' ? 1u : 0u);
-  const std::uint64_t wordBefore = (identifier << 1) | (isIdentifierByte(before) ? 1u : 0u);
-  chunk_ = {base, identifier, wordBefore & ~identifier, blank, cr | lf, cr | (lf & ~crBefore)};
+  // The LF of a CR LF ends no second line, the CR before it perhaps the last byte of the chunk before.
+  // A word that ends at the chunk's first byte began in the chunk before, which had no end for it.
+  const std::uint64_t crBefore = (cr << 1) | (base > 0 && text_[base - 1] == '\r' ? 1u : 0u);
+  chunk_ = {base, identifier, (identifier << 1) & ~identifier, blank, cr | lf, cr | (lf & ~crBefore)};
 }
 
-// The line ends among the bits of run, a stretch of blanks in the chunk.
-void Lexer::passLineEnds(std::uint64_t run) {
-  if (const std::uint64_t ends = chunk_.lineEnds & run) {
-    line_ += bitCount(chunk_.newLines & run);
-    origin_ = chunk_.base + 63 - static_cast<unsigned>(std::countl_zero(ends));
-  }
+// The line ends among the bits of run, a stretch of blanks in the chunk that holds some. Apart from
+// next(), whose registers it would crowd.
+[[gnu::noinline]] void Lexer::passLineEnds(std::uint64_t run) {
+  line_ += bitCount(chunk_.newLines & run);
+  origin_ = chunk_.base + 63 - static_cast<unsigned>(std::countl_zero(chunk_.lineEnds & run));
 }
 
 // Letters, digits, _, @, # and $, ASCII or not; stops at a malformed sequence.
@@ -368,107 +360,98 @@ bool Lexer::takeInWords(Token& token) {
   return false;
 }
 
+// Every token but the words and one-byte tokens of code; false for what makes none.
+[[gnu::noinline]] bool Lexer::takeOthers(Token& token) {
+  if (mode_ == LexMode::words) return takeInWords(token);
+  const char following = at_ + 1 < text_.size() ? text_[at_ + 1] : '\0';
+  switch (kStarts[static_cast<unsigned char>(text_[at_])]) {
+    case Start::nLetter:
+      if (following == '\'') {
+        at_ += 2;
+        token.kind = TokenKind::string;
+        token.national = true;
+        takeQuoted(token, '\'', LexWarningKind::unterminatedString);
+      } else {
+        takeWordCharacters();
+        token.kind = TokenKind::identifier;
+      }
+      return true;
+    case Start::quote:
+      ++at_;
+      token.kind = TokenKind::string;
+      takeQuoted(token, '\'', LexWarningKind::unterminatedString);
+      return true;
+    case Start::doubleQuote:
+      ++at_;
+      token.kind = TokenKind::quotedIdentifier;
+      takeQuoted(token, '"', LexWarningKind::unterminatedQuotedIdentifier);
+      return true;
+    case Start::leftBracket:
+      ++at_;
+      token.kind = TokenKind::quotedIdentifier;
+      takeQuoted(token, ']', LexWarningKind::unterminatedQuotedIdentifier);
+      return true;
+    case Start::minus:
+      if (following != '-') break;
+      token.kind = TokenKind::lineComment;
+      takeLineComment();
+      return true;
+    case Start::slash:
+      if (following != '*') break;
+      token.kind = TokenKind::blockComment;
+      takeBlockComment(token);
+      return true;
+    case Start::high:
+      return takeHigh(token);
+    default:  // the ASCII blanks are behind, words and one-byte tokens taken
+      break;
+  }
+  ++at_;
+  token.kind = TokenKind::other;
+  return true;
+}
+
 std::optional<Token> Lexer::next() {
   // Built where the caller receives it: a token assembled apart and copied whole would be read back
   // before its narrower stores have landed.
-  std::optional<Token> result;
+  std::optional<Token> result(std::in_place);
+  Token& token = *result;
   for (;;) {
     if (at_ >= text_.size()) {
       result.reset();
       return result;
     }
     if (at_ - chunk_.base >= kChunk) loadChunk();
-    // The next token's start, and its end should it be an ASCII word, both found from at_ alone: the end
-    // of a word is the first end of a run of identifier bytes after at_, since only blanks lie between.
     const auto shift = static_cast<unsigned>(at_ - chunk_.base);
     const std::uint64_t ahead = ~lowBits(shift);
     const std::uint64_t nonBlank = ~chunk_.blank & ahead;
     const std::uint64_t wordEnds = chunk_.wordEnds & (ahead << 1);
     if (nonBlank == 0) {
-      passLineEnds(ahead);
+      if ((chunk_.lineEnds & ahead) != 0) passLineEnds(ahead);
       at_ = chunk_.base + kChunk;
       continue;
     }
     const auto first = static_cast<unsigned>(std::countr_zero(nonBlank));
-    passLineEnds(ahead & lowBits(first));
+    const std::uint64_t blanks = ahead & lowBits(first);
+    if ((chunk_.lineEnds & blanks) != 0) passLineEnds(blanks);
     at_ = chunk_.base + first;
     if (at_ >= text_.size()) continue;  // the padding past the end
-    Token& token = result.emplace();
     token.begin = at_;
     token.position = position();
-    if (mode_ == LexMode::words) {
-      if (!takeInWords(token)) continue;
-      token.end = at_;
-      return result;
-    }
-    const char byte = text_[at_];
-    const Start start = kStarts[static_cast<unsigned char>(byte)];
-    // Words and one-byte tokens, most of any script, before the switch.
+    const auto byte = static_cast<unsigned char>(text_[at_]);
+    const Start start = mode_ == LexMode::code ? kStarts[byte] : Start::high;
     if (start == Start::word) {
-      token.kind = kKinds[static_cast<unsigned char>(byte)];
+      token.kind = kKinds[byte];
       if (wordEnds != 0) at_ = chunk_.base + static_cast<unsigned>(std::countr_zero(wordEnds));
-      // A word that goes on past the chunk or into a longer character.
       if (wordEnds == 0 || (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) >= 0x80)) {
         takeWordCharacters();
       }
       if (token.kind == TokenKind::number) takeFraction();
-      token.end = at_;
-      return result;
-    }
-    if (start == Start::single) {
-      token.kind = kKinds[static_cast<unsigned char>(byte)];
-      token.end = ++at_;
-      return result;
-    }
-    const char following = at_ + 1 < text_.size() ? text_[at_ + 1] : '\0';
-    switch (start) {
-      case Start::nLetter:
-        if (following == '\'') {
-          at_ += 2;
-          token.kind = TokenKind::string;
-          token.national = true;
-          takeQuoted(token, '\'', LexWarningKind::unterminatedString);
-        } else {
-          takeWordCharacters();
-          token.kind = TokenKind::identifier;
-        }
-        break;
-      case Start::quote:
-        ++at_;
-        token.kind = TokenKind::string;
-        takeQuoted(token, '\'', LexWarningKind::unterminatedString);
-        break;
-      case Start::doubleQuote:
-        ++at_;
-        token.kind = TokenKind::quotedIdentifier;
-        takeQuoted(token, '"', LexWarningKind::unterminatedQuotedIdentifier);
-        break;
-      case Start::leftBracket:
-        ++at_;
-        token.kind = TokenKind::quotedIdentifier;
-        takeQuoted(token, ']', LexWarningKind::unterminatedQuotedIdentifier);
-        break;
-      case Start::minus:
-        if (following == '-') {
-          token.kind = TokenKind::lineComment;
-          takeLineComment();
-        } else {
-          ++at_;
-          token.kind = TokenKind::other;
-        }
-        break;
-      case Start::slash:
-        if (following == '*') {
-          token.kind = TokenKind::blockComment;
-          takeBlockComment(token);
-        } else {
-          ++at_;
-          token.kind = TokenKind::other;
-        }
-        break;
-      default:  // high: the ASCII blanks are behind
-        if (!takeHigh(token)) continue;
-        break;
+    } else if (start == Start::single) {
+      token.kind = kKinds[byte];
+      ++at_;
+    } else if (!takeOthers(token)) {
+      continue;
     }
     token.end = at_;
     return result;

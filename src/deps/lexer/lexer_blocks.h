@@ -79,24 +79,24 @@ inline std::uint32_t maskOf(__m128i bytes) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
 }
 
-// Bytes in [low, high], for bounds below 0x80: a signed compare sees the bytes of 0x80 and up as negative.
-inline __m128i within(__m128i bytes, char low, char high) {
-  return _mm_andnot_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(high)),
-                          _mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(low - 1))));
+// Bytes in [low, high]: moved so that low lands on -128, the range is what a signed compare finds below
+// -128 + its width. One add and one compare, where two compares of the bounds would need a third op.
+inline __m128i within(__m128i bytes, unsigned char low, unsigned char high) {
+  const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - low)));
+  return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + (high - low) + 1)), moved);
 }
 
 inline ClassMasks classMasks(const char* block) {
   const __m128i bytes = load(block);
-  // Setting bit 5 folds A-Z onto a-z and leaves a byte of 0x80 and up negative.
+  const auto equals = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  // Setting bit 5 folds A-Z onto a-z.
   const __m128i letter = within(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z');
-  const __m128i marks =
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('@')));
-  const __m128i identifier = _mm_or_si128(_mm_or_si128(letter, within(bytes, '0', '9')),
-                                          _mm_or_si128(marks, within(bytes, '#', '$')));
+  const __m128i identifier =
+      _mm_or_si128(_mm_or_si128(letter, within(bytes, '0', '9')),
+                   _mm_or_si128(within(bytes, '#', '$'), _mm_or_si128(equals('_'), equals('@'))));
   // Tab, LF, vertical tab, form feed and CR are the bytes 9 to 13.
-  const __m128i blank = _mm_or_si128(within(bytes, '\t', '\r'), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
-  return {maskOf(identifier), maskOf(blank), maskOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-          maskOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))};
+  const __m128i blank = _mm_or_si128(within(bytes, '\t', '\r'), equals(' '));
+  return {maskOf(identifier), maskOf(blank), maskOf(equals('\r')), maskOf(equals('\n'))};
 }
 
 class Stops {

@@ -291,6 +291,29 @@ TEST(LexerDifferential, AgreesOnBodiesOfEveryLength) {
   }
 }
 
+TEST(LexerDifferential, AgreesOnLongTexts) {
+  TextGenerator generator(5);
+  for (int i = 0; i < 200; ++i) expectSame(generator.pieces(200 + generator.pick(1800)));
+}
+
+// Every piece at every offset around the first two edges of 64-byte chunks, after fillers that run up
+// to it (a word, blanks, line ends, one-byte tokens), so that runs and line ends cross the edges.
+TEST(LexerDifferential, AgreesAcrossChunkEdges) {
+  const char* const kFillers[] = {"a", " ", "\r\n", "\n", ".", "\xC3\xA9"};
+  const char* const kPieces[] = {"\r\n",  "\n",    "\r",  "ab", "a b",  "\xC3\xA9x", "\xFF",     "'x'",
+                                 "--c\n", "/*c*/", "1.5", "$x", "N'x'", " ",         "\t\r\n  x"};
+  for (const char* filler : kFillers) {
+    for (std::size_t count = 0; count <= 140; ++count) {
+      std::string prefix;
+      while (prefix.size() < count) prefix += filler;
+      for (const char* piece : kPieces) {
+        expectSame(prefix + piece);
+        expectSame(prefix + piece + "x ");
+      }
+    }
+  }
+}
+
 TEST(LexerDifferential, CountsCharactersAndPlacesAsTheReference) {
   TextGenerator generator(4);
   for (int i = 0; i < 2000; ++i) {
