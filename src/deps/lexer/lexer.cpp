@@ -90,6 +90,11 @@ constexpr std::array<TokenKind, 256> makeKinds() {
 
 constexpr std::array<TokenKind, 256> kKinds = makeKinds();
 
+constexpr bool isIdentifierByte(char byte) {
+  const Start start = kStarts[static_cast<unsigned char>(byte)];
+  return start == Start::word || start == Start::nLetter || byte == '$';
+}
+
 constexpr bool isAsciiDigit(char byte) {
   return byte >= '0' && byte <= '9';
 }
@@ -360,6 +365,19 @@ bool Lexer::takeInWords(Token& token) {
   return false;
 }
 
+// [name] of one ASCII word, the common bracketed name, from the end of the word that starts after the
+// opening delimiter (the first of wordEnds); false, having taken nothing, for any other.
+bool Lexer::takeQuotedWord(std::uint64_t wordEnds, char close) {
+  if (wordEnds == 0) return false;
+  const std::size_t end = chunk_.base + static_cast<unsigned>(std::countr_zero(wordEnds));
+  const bool closed =
+      end < text_.size() && text_[end] == close && (end + 1 == text_.size() || text_[end + 1] != close);
+  // The word must start right after the opening delimiter: only then is it all that the quotes hold.
+  if (!closed || !isIdentifierByte(text_[at_ + 1])) return false;
+  at_ = end + 1;
+  return true;
+}
+
 // Every token but the words and one-byte tokens of code; false for what makes none.
 [[gnu::noinline]] bool Lexer::takeOthers(Token& token) {
   if (mode_ == LexMode::words) return takeInWords(token);
@@ -450,6 +468,8 @@ std::optional<Token> Lexer::next() {
     } else if (start == Start::single) {
       token.kind = kKinds[byte];
       ++at_;
+    } else if (start == Start::leftBracket && takeQuotedWord(wordEnds, ']')) {
+      token.kind = TokenKind::quotedIdentifier;
     } else if (!takeOthers(token)) {
       continue;
     }

@@ -89,6 +89,7 @@ class Lexer {
   void passLineEnds(std::uint64_t run);
   void passLineEnd(std::size_t at);               // counts the CR or LF at byte at
   void passCharacter(const CharacterStep& step);  // over a character of 0x80 and up at at_
+  bool takeQuotedWord(std::uint64_t wordEnds, char close);
   bool takeOthers(Token& token);
   bool takeInWords(Token& token);
   bool takeHigh(Token& token);

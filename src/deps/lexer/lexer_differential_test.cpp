@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -144,98 +145,32 @@ class TextGenerator {
   // Pieces of T-SQL, text and hostile bytes in any order; now and then a long run of one piece, so that
   // runs cross the 16-byte blocks and the ends of the text at every offset.
   std::string pieces(std::size_t count) {
-    static const std::string_view kPieces[] = {
-        // openers and closers of every construct, alone and doubled
-        "--",
-        "/*",
-        "*/",
-        "/",
-        "*",
-        "-",
-        "'",
-        "''",
-        "N'",
-        "n'",
-        "N",
-        "[",
-        "]",
-        "]]",
-        "\"",
-        "\"\"",
-        // words and what continues or starts them
-        "Orders",
-        "dbo",
-        "x",
-        "_",
-        "a1",
-        "@",
-        "@@",
-        "#",
-        "##",
-        "$",
-        "1",
-        "1.5",
-        "2.",
-        "0x1F",
-        // single characters with tokens of their own, and others
-        ".",
-        "(",
-        ")",
-        ",",
-        "=",
-        "+",
-        ";",
-        "!",
-        "<",
-        "`",
-        "\\",
-        "{",
-        "\x7F",
-        "\x01",
-        "\0"sv,
-        // blanks and line ends
-        " ",
-        "  ",
-        "\t",
-        "\v",
-        "\f",
-        "\r",
-        "\n",
-        "\r\n",
-        "\n\r",
-        "\r\r\n",
-        // non-ASCII letters, marks, digits, blanks and other characters
-        "\xC3\xA9",
-        "Gr\xC3\xB6\xC3\x9F"
-        "e",
-        "\xCE\xA9",
-        "\xE5\xAE\x8C\xE6\x88\x90",
-        "\xD9\xA3",
-        "e\xCC\x81",
-        "\xF0\x9D\x90\x80",
-        "\xC2\xA0",
-        "\xE3\x80\x80",
-        "\xE2\x80\xA8",
-        "\xE2\x82\xAC",
-        "\xF0\x9F\x98\x80",
-        "\xEF\xBB\xBF",
-        "\xE2\x80\x8B",
-        // malformed: stray continuations, lone leads, overlong, surrogate, too large, cut off
-        "\xFF",
-        "\x80",
-        "\x80\x80\xBF",
-        "\xC3",
-        "\xC0\x80",
-        "\xE2\x82",
-        "\xED\xA0\x80",
-        "\xF4\x90\x80\x80",
-        "\xF0\x9F\x98",
-        "\xF8\x88\x80\x80\x80",
-        "\xC3\xA9\x80",
-    };
+    // Openers and closers of every construct, alone and doubled.
+    static const std::string_view kDelimiters[] = {"--", "/*", "*/", "/", "*",  "-",  "'",    "''",   "N'",
+                                                   "n'", "N",  "[",  "]", "]]", "\"", "\"\"", "[dbo]"};
+    // Words and what continues or starts them, one-byte tokens and other characters.
+    static const std::string_view kWords[] = {
+        "Orders", "dbo", "x", "_", "a1", "@", "@@", "#", "##", "$",  "1", "1.5",  "2.",   "0x1F", ".",
+        "(",      ")",   ",", "=", "+",  ";", "!",  "<", "`",  "\\", "{", "\x7F", "\x01", "\0"sv};
+    // Blanks and line ends.
+    static const std::string_view kBlanks[] = {" ",  "  ", "\t",   "\v",   "\f",
+                                               "\r", "\n", "\r\n", "\n\r", "\r\r\n"};
+    // Non-ASCII letters, marks, digits, blanks and other characters, a byte order mark among them.
+    static const std::string_view kUnicode[] = {
+        "\xC3\xA9",     "Gr\u00f6\u00dfe",  "\xCE\xA9",     "\xE5\xAE\x8C", "\xD9\xA3",
+        "e\xCC\x81",    "\xF0\x9D\x90\x80", "\xC2\xA0",     "\xE3\x80\x80", "\xE2\x80\xA8",
+        "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF", "\xE2\x80\x8B"};
+    // Malformed: stray continuations, lone leads, overlong, surrogate, too large, cut off.
+    static const std::string_view kMalformed[] = {
+        "\xFF",        "\x80",         "\x80\x80\xBF",     "\xC3",         "\xC0\x80",
+        "\xE2\x82",    "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x9F\x98", "\xF8\x88\x80\x80\x80",
+        "\xC3\xA9\x80"};
+    static const std::span<const std::string_view> kKinds[] = {kDelimiters, kWords,   kWords,
+                                                               kBlanks,     kUnicode, kMalformed};
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view piece = kPieces[pick(std::size(kPieces))];
+      const std::span<const std::string_view> kind = kKinds[pick(std::size(kKinds))];
+      const std::string_view piece = kind[pick(kind.size())];
       const std::size_t times = pick(12) == 0 ? 1 + pick(40) : 1;
       for (std::size_t t = 0; t < times; ++t) text += piece;
     }
@@ -300,8 +235,9 @@ TEST(LexerDifferential, AgreesOnLongTexts) {
 // to it (a word, blanks, line ends, one-byte tokens), so that runs and line ends cross the edges.
 TEST(LexerDifferential, AgreesAcrossChunkEdges) {
   const char* const kFillers[] = {"a", " ", "\r\n", "\n", ".", "\xC3\xA9"};
-  const char* const kPieces[] = {"\r\n",  "\n",    "\r",  "ab", "a b",  "\xC3\xA9x", "\xFF",     "'x'",
-                                 "--c\n", "/*c*/", "1.5", "$x", "N'x'", " ",         "\t\r\n  x"};
+  const char* const kPieces[] = {"\r\n", "\n",     "\r",    "ab",       "a b",  "\xC3\xA9x", "\xFF",
+                                 "'x'",  "--c\n",  "/*c*/", "1.5",      "$x",   "N'x'",      " ",
+                                 "[ab]", "[a]]b]", "[a b]", "[ab\xFF]", "[$a]", "[ab",       "\t\r\n  x"};
   for (const char* filler : kFillers) {
     for (std::size_t count = 0; count <= 140; ++count) {
       std::string prefix;
