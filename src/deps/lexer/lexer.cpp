@@ -2,14 +2,17 @@
 // table of character classes for the first byte and a switch, and each kind is taken in one loop that
 // only moves forward. Nothing is ever re-read, so the time is linear in the text whatever it holds.
 //
-// The loops skip in bulk what cannot end them: blanks and line ends, ASCII identifier bytes, and the
-// bodies of strings, quoted identifiers and comments up to their next byte of interest (a closing
-// delimiter, a line end, a byte of 0x80 or more), sixteen bytes at a time (lexer_blocks.h). No column is
-// counted on the way: a column is the distance from the line's origin, a byte offset that moves only at
-// a line end and at a character of more than one byte (see origin_ in lexer.h). Line ends are counted by
-// the positions of CR and LF in a block, an LF directly after a CR ending no second line. So ASCII, which
-// most scripts are almost all of, costs a few instructions per run, and only the longer characters are
-// decoded one by one.
+// Most of a script is words, one-byte tokens and the blanks between them, and these are read from bit
+// masks rather than byte by byte: for the 64 bytes around the place reached, one mask a class (ASCII
+// identifier bytes, blanks, line ends), made sixteen bytes at a time (lexer_blocks.h). From the place
+// after the last token, the next token's start is the first byte that is no blank, and a word's end is
+// the first end of a run of identifier bytes: both found at once, neither waiting for the other, and
+// without a branch on the length of either. The line ends among the blanks are counted from their mask,
+// an LF directly after a CR ending no second line. The bodies of strings, quoted identifiers and comments
+// are skipped sixteen bytes at a time up to their next byte of interest (a closing delimiter, a line
+// end, a byte of 0x80 or more). No column is counted on the way: a column is the distance from the
+// line's origin, a byte offset that moves only at a line end and at a character of more than one byte
+// (see origin_ in lexer.h), so only the longer characters are decoded one by one.
 //
 // Block comments nest as T-SQL has them; a depth counter, not recursion, follows them. A comment,
 // string or quoted identifier that is still open at the end of the text ends there, and a warning
@@ -128,8 +131,8 @@ CharacterStep stepHigh(std::string_view text, std::size_t position) {
   return {length, 0, true};
 }
 
-// The bits set in a mask of a block, without the library call that std::popcount becomes on CPUs
-// assumed to have no POPCNT.
+// The bits set in a chunk's mask, without the library call that std::popcount becomes on CPUs assumed
+// to have no POPCNT.
 constexpr std::uint32_t bitCount(std::uint64_t mask) {
   mask = mask - ((mask >> 1) & 0x5555555555555555u);
   mask = (mask & 0x3333333333333333u) + ((mask >> 2) & 0x3333333333333333u);
@@ -238,7 +241,6 @@ void Lexer::takeWordCharacters() {
     if (step.malformed || !text::isWordCharacter(step.codePoint)) return;
     passCharacter(step);
   }
-  at_ = text_.size();
 }
 
 // A fraction after a number: 1.5, not the dot of 1.Orders.
@@ -365,20 +367,21 @@ bool Lexer::takeInWords(Token& token) {
   return false;
 }
 
-// [name] of one ASCII word, the common bracketed name, from the end of the word that starts after the
-// opening delimiter (the first of wordEnds); false, having taken nothing, for any other.
-bool Lexer::takeQuotedWord(std::uint64_t wordEnds, char close) {
+// [name] of one ASCII word, the common bracketed name, from the end of the word after the [ (the first
+// of wordEnds); false, having taken nothing, for any other.
+bool Lexer::takeBracketedWord(std::uint64_t wordEnds) {
   if (wordEnds == 0) return false;
   const std::size_t end = chunk_.base + static_cast<unsigned>(std::countr_zero(wordEnds));
   const bool closed =
-      end < text_.size() && text_[end] == close && (end + 1 == text_.size() || text_[end + 1] != close);
-  // The word must start right after the opening delimiter: only then is it all that the quotes hold.
+      end < text_.size() && text_[end] == ']' && (end + 1 == text_.size() || text_[end + 1] != ']');
+  // The word must start right after the [: only then is it all that the brackets hold.
   if (!closed || !isIdentifierByte(text_[at_ + 1])) return false;
   at_ = end + 1;
   return true;
 }
 
-// Every token but the words and one-byte tokens of code; false for what makes none.
+// Every token but the words and one-byte tokens of code; false for what makes none. Apart from next(),
+// whose registers it would crowd.
 [[gnu::noinline]] bool Lexer::takeOthers(Token& token) {
   if (mode_ == LexMode::words) return takeInWords(token);
   const char following = at_ + 1 < text_.size() ? text_[at_ + 1] : '\0';
@@ -421,7 +424,7 @@ bool Lexer::takeQuotedWord(std::uint64_t wordEnds, char close) {
       return true;
     case Start::high:
       return takeHigh(token);
-    default:  // the ASCII blanks are behind, words and one-byte tokens taken
+    default:  // - or / alone
       break;
   }
   ++at_;
@@ -440,11 +443,13 @@ std::optional<Token> Lexer::next() {
       return result;
     }
     if (at_ - chunk_.base >= kChunk) loadChunk();
+    // The next token's start, and its end should it be an ASCII word: the first end of a run of
+    // identifier bytes after at_, since only blanks lie between. Neither waits for the other.
     const auto shift = static_cast<unsigned>(at_ - chunk_.base);
     const std::uint64_t ahead = ~lowBits(shift);
     const std::uint64_t nonBlank = ~chunk_.blank & ahead;
     const std::uint64_t wordEnds = chunk_.wordEnds & (ahead << 1);
-    if (nonBlank == 0) {
+    if (nonBlank == 0) {  // blanks to the chunk's end
       if ((chunk_.lineEnds & ahead) != 0) passLineEnds(ahead);
       at_ = chunk_.base + kChunk;
       continue;
@@ -461,6 +466,7 @@ std::optional<Token> Lexer::next() {
     if (start == Start::word) {
       token.kind = kKinds[byte];
       if (wordEnds != 0) at_ = chunk_.base + static_cast<unsigned>(std::countr_zero(wordEnds));
+      // A word that goes on past the chunk or into a longer character.
       if (wordEnds == 0 || (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) >= 0x80)) {
         takeWordCharacters();
       }
@@ -468,7 +474,7 @@ std::optional<Token> Lexer::next() {
     } else if (start == Start::single) {
       token.kind = kKinds[byte];
       ++at_;
-    } else if (start == Start::leftBracket && takeQuotedWord(wordEnds, ']')) {
+    } else if (start == Start::leftBracket && takeBracketedWord(wordEnds)) {
       token.kind = TokenKind::quotedIdentifier;
     } else if (!takeOthers(token)) {
       continue;
