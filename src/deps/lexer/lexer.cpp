@@ -456,7 +456,16 @@ std::optional<Token> Lexer::next() {
     }
     const auto first = static_cast<unsigned>(std::countr_zero(nonBlank));
     const std::uint64_t blanks = ahead & lowBits(first);
-    if ((chunk_.lineEnds & blanks) != 0) passLineEnds(blanks);
+    if (const std::uint64_t ends = chunk_.lineEnds & blanks) {
+      // Mostly one line end, or a CR LF: one new line, counted here.
+      const std::uint64_t starts = chunk_.newLines & blanks;
+      if (starts != 0 && (starts & (starts - 1)) == 0) {
+        ++line_;
+        origin_ = chunk_.base + 63 - static_cast<unsigned>(std::countl_zero(ends));
+      } else {
+        passLineEnds(blanks);
+      }
+    }
     at_ = chunk_.base + first;
     if (at_ >= text_.size()) continue;  // the padding past the end
     token.begin = at_;
