@@ -145,6 +145,34 @@ constexpr std::uint64_t lowBits(unsigned count) {
   return (std::uint64_t{1} << count) - 1;
 }
 
+// The class masks of a chunk, a bit a byte, from the masks of its blocks that blockAt(start) gives.
+struct ChunkMasks {
+  std::uint64_t identifier = 0, blank = 0, cr = 0, lf = 0;
+};
+
+template <typename BlockAt>
+ChunkMasks chunkMasks(BlockAt blockAt) {
+  ChunkMasks chunk;
+  for (std::size_t start = 0; start < 64; start += kBlock) {
+    const blocks::ClassMasks masks = blockAt(start);
+    chunk.identifier |= std::uint64_t{masks.identifier} << start;
+    chunk.blank |= std::uint64_t{masks.blank} << start;
+    chunk.cr |= std::uint64_t{masks.cr} << start;
+    chunk.lf |= std::uint64_t{masks.lf} << start;
+  }
+  return chunk;
+}
+
+// The block at start of a text's last chunk, of size bytes: the bytes past the end are of no class, and
+// only the block they cut short is read from a copy, the short texts of strings and comments are many.
+blocks::ClassMasks lastClassMasks(const char* bytes, std::size_t size, std::size_t start) {
+  if (start >= size) return {};
+  if (size - start >= kBlock) return blocks::classMasks(bytes + start);
+  std::array<char, kBlock> padded{};  // NUL: of no class
+  std::copy(bytes + start, bytes + size, padded.begin());
+  return blocks::classMasks(padded.data());
+}
+
 // Four bytes that end a run, besides every byte of 0x80 or more.
 class StopBytes {
  public:
@@ -197,26 +225,17 @@ void Lexer::passCharacter(const CharacterStep& step) {
 
 void Lexer::loadChunk() {
   const std::size_t base = at_ & ~(kChunk - 1);
-  if (text_.size() - base >= kChunk) return classify(base, text_.data() + base);
-  std::array<char, kChunk> padded{};  // bytes past the end: NUL, of no class
-  std::copy(text_.data() + base, text_.data() + text_.size(), padded.begin());
-  classify(base, padded.data());
-}
-
-void Lexer::classify(std::size_t base, const char* bytes) {
-  std::uint64_t identifier = 0, blank = 0, cr = 0, lf = 0;
-  for (std::size_t block = 0; block < kChunk / kBlock; ++block) {
-    const blocks::ClassMasks masks = blocks::classMasks(bytes + block * kBlock);
-    const std::size_t shift = block * kBlock;
-    identifier |= std::uint64_t{masks.identifier} << shift;
-    blank |= std::uint64_t{masks.blank} << shift;
-    cr |= std::uint64_t{masks.cr} << shift;
-    lf |= std::uint64_t{masks.lf} << shift;
-  }
+  const char* const bytes = text_.data() + base;
+  const std::size_t size = text_.size() - base;
+  const ChunkMasks masks =
+      size >= kChunk
+          ? chunkMasks([bytes](std::size_t start) { return blocks::classMasks(bytes + start); })
+          : chunkMasks([bytes, size](std::size_t start) { return lastClassMasks(bytes, size, start); });
   // The LF of a CR LF ends no second line, the CR before it perhaps the last byte of the chunk before.
   // A word that ends at the chunk's first byte began in the chunk before, which had no end for it.
-  const std::uint64_t crBefore = (cr << 1) | (base > 0 && text_[base - 1] == '\r' ? 1u : 0u);
-  chunk_ = {base, identifier, (identifier << 1) & ~identifier, blank, cr | lf, cr | (lf & ~crBefore)};
+  const std::uint64_t crBefore = (masks.cr << 1) | (base > 0 && text_[base - 1] == '\r' ? 1u : 0u);
+  chunk_ = {base,        masks.identifier,    (masks.identifier << 1) & ~masks.identifier,
+            masks.blank, masks.cr | masks.lf, masks.cr | (masks.lf & ~crBefore)};
 }
 
 // The line ends among the bits of run, a stretch of blanks in the chunk that holds some. Apart from

@@ -84,11 +84,10 @@ class Lexer {
 
  private:
   TextPosition position() const { return {line_, static_cast<std::uint32_t>(at_ - origin_)}; }
-  void loadChunk();                                    // the chunk that holds at_
-  void classify(std::size_t base, const char* bytes);  // the chunk at base, its bytes (padded) at bytes
-  void passLineEnds(std::uint64_t run);                // counts the line ends among the chunk's bits of run
-  void passLineEnd(std::size_t at);                    // counts the CR or LF at byte at
-  void passCharacter(const CharacterStep& step);       // over a character of 0x80 and up at at_
+  void loadChunk();                               // the chunk that holds at_
+  void passLineEnds(std::uint64_t run);           // counts the line ends among the chunk's bits of run
+  void passLineEnd(std::size_t at);               // counts the CR or LF at byte at
+  void passCharacter(const CharacterStep& step);  // over a character of 0x80 and up at at_
   bool takeBracketedWord(std::uint64_t wordEnds);
   bool takeOthers(Token& token);
   bool takeInWords(Token& token);
