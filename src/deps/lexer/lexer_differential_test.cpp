@@ -183,19 +183,21 @@ class TextGenerator {
 
 TEST(LexerDifferential, AgreesOnRandomBytes) {
   TextGenerator generator(1);
-  for (int i = 0; i < 3000; ++i) expectSame(generator.randomBytes(generator.pick(80)));
+  for (int i = 0; i < 3000; ++i)
+    ASSERT_NO_FATAL_FAILURE(expectSame(generator.randomBytes(generator.pick(80))));
 }
 
 TEST(LexerDifferential, AgreesOnMixesOfPieces) {
   TextGenerator generator(2);
-  for (int i = 0; i < 6000; ++i) expectSame(generator.pieces(generator.pick(60)));
+  for (int i = 0; i < 6000; ++i) ASSERT_NO_FATAL_FAILURE(expectSame(generator.pieces(generator.pick(60))));
 }
 
 TEST(LexerDifferential, AgreesOnTextsCutAnywhere) {
   TextGenerator generator(3);
   for (int i = 0; i < 150; ++i) {
     const std::string text = generator.pieces(20 + generator.pick(30));
-    for (std::size_t cut = 0; cut <= text.size(); ++cut) expectSame(std::string_view(text).substr(0, cut));
+    for (std::size_t cut = 0; cut <= text.size(); ++cut)
+      ASSERT_NO_FATAL_FAILURE(expectSame(std::string_view(text).substr(0, cut)));
   }
 }
 
@@ -215,12 +217,13 @@ TEST(LexerDifferential, AgreesOnBodiesOfEveryLength) {
             std::string body;
             for (std::size_t i = 0; i < length; ++i) body += filler;
             const std::size_t place = length == 0 ? 0 : (length * 7) % (body.size() + 1);
-            expectSame(std::string(opener) + body.substr(0, place) + inside + body.substr(place) + end);
+            ASSERT_NO_FATAL_FAILURE(
+                expectSame(std::string(opener) + body.substr(0, place) + inside + body.substr(place) + end));
           }
         }
         std::string plain(opener);
         for (std::size_t i = 0; i < length; ++i) plain += filler;
-        expectSame(plain);
+        ASSERT_NO_FATAL_FAILURE(expectSame(plain));
       }
     }
   }
@@ -228,7 +231,8 @@ TEST(LexerDifferential, AgreesOnBodiesOfEveryLength) {
 
 TEST(LexerDifferential, AgreesOnLongTexts) {
   TextGenerator generator(5);
-  for (int i = 0; i < 200; ++i) expectSame(generator.pieces(200 + generator.pick(1800)));
+  for (int i = 0; i < 200; ++i)
+    ASSERT_NO_FATAL_FAILURE(expectSame(generator.pieces(200 + generator.pick(1800))));
 }
 
 // Every piece at every offset around the first two edges of 64-byte chunks, after fillers that run up
@@ -243,8 +247,32 @@ TEST(LexerDifferential, AgreesAcrossChunkEdges) {
       std::string prefix;
       while (prefix.size() < count) prefix += filler;
       for (const char* piece : kPieces) {
-        expectSame(prefix + piece);
-        expectSame(prefix + piece + "x ");
+        ASSERT_NO_FATAL_FAILURE(expectSame(prefix + piece));
+        ASSERT_NO_FATAL_FAILURE(expectSame(prefix + piece + "x "));
+      }
+    }
+  }
+}
+
+// Every lead byte above 0x7F before continuations, ASCII and other leads at each range's edge, cut off
+// at every length: the steps that the decoder's rules (overlong, surrogate, past U+10FFFF) tell apart.
+TEST(LexerDifferential, StepsEverySequenceAsTheReference) {
+  const unsigned char kFollowers[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (const unsigned char a : kFollowers) {
+      for (const unsigned char b : kFollowers) {
+        for (const unsigned char c : kFollowers) {
+          const char bytes[] = {static_cast<char>(lead), static_cast<char>(a), static_cast<char>(b),
+                                static_cast<char>(c), static_cast<char>(0x80)};
+          for (std::size_t length = 1; length <= sizeof bytes; ++length) {
+            const ExactText exact(std::string_view(bytes, length));
+            const CharacterStep step = stepCharacter(exact.view(), 0);
+            const CharacterStep expected = testing_support::referenceStep(exact.view(), 0);
+            ASSERT_TRUE(step.length == expected.length && step.codePoint == expected.codePoint &&
+                        step.malformed == expected.malformed)
+                << "\"" << escaped(exact.view()) << "\"";
+          }
+        }
       }
     }
   }
