@@ -1,6 +1,8 @@
 // Throughput of sqlxdeps' references (lexing, chains, contexts, resolution) over one synthetic T-SQL
 // text, as ratios against peers timed in the same iterations: sqlxref's one-pass name search over the
-// same text and names, the lexer alone, and std::count over the same bytes.
+// same text and names, the lexer alone, and std::count over the same bytes; and the lexer's against
+// std::count and against the plain reference lexer that its tests hold it to (model/lex: how many times
+// faster it is).
 //
 //   g++ -O3 -DNDEBUG -std=c++20 -Isrc bench/deps/deps_bench.cpp build/release/libsqlxdeps_core.a
 //       build/release/libsqlxref_core.a -lbenchmark -lpthread -o build/release/deps_bench
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "deps/lexer/lexer.h"
+#include "deps/lexer/testing/reference_lexer.h"
 #include "deps/references/references.h"
 #include "report/name_search.h"
 #include "timing.h"
@@ -109,18 +112,23 @@ void ReferencesThroughput(benchmark::State& state) {
   const deps::ObjectIndex index(objects);
   const report::NameSearch search(std::vector<std::string_view>(names.begin(), names.end()));
   report::NameSearch::Scratch scratch;
-  std::size_t found = 0, tokens = 0, lineFeeds = 0, references = 0;
-  double deps = 0, lexing = 0, sqlxref = 0, count = 0;
+  std::size_t found = 0, tokens = 0, modelTokens = 0, lineFeeds = 0, references = 0;
+  double deps = 0, lexing = 0, model = 0, sqlxref = 0, count = 0;
   for (auto _ : state) {
     deps += seconds([&] { references += deps::findReferences(index, 0, text).references.size(); });
     lexing += seconds([&] {
       deps::Lexer lexer(text);
       while (lexer.next()) ++tokens;
     });
+    model += seconds([&] {
+      deps::testing_support::ReferenceLexer lexer(text);
+      while (const auto token = lexer.next()) modelTokens += token->end > token->begin ? 1 : 0;
+    });
     sqlxref += seconds([&] { search.forEachReference(text, scratch, [&found](std::size_t) { ++found; }); });
     count +=
         seconds([&] { lineFeeds += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); });
   }
+  if (modelTokens != tokens) state.SkipWithError("the lexer and the reference lexer differ in tokens");
   benchmark::DoNotOptimize(found + tokens + lineFeeds);
   const double megabytes = static_cast<double>(state.iterations()) * static_cast<double>(text.size()) / 1e6;
   state.counters["refs_MB/s"] = megabytes / deps;
@@ -129,6 +137,8 @@ void ReferencesThroughput(benchmark::State& state) {
   state.counters["refs/search"] = deps / sqlxref;
   state.counters["refs/lex"] = deps / lexing;
   state.counters["refs/count"] = deps / count;
+  state.counters["lex/count"] = lexing / count;
+  state.counters["model/lex"] = model / lexing;
   state.counters["refs_per_MB"] = static_cast<double>(references) / megabytes;
 }
 BENCHMARK(ReferencesThroughput)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

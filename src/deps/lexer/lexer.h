@@ -1,5 +1,5 @@
-// The T-SQL lexer of sqlxdeps: text in, tokens out, one character at a time and never backtracking. It
-// never fails: a comment, string or quoted identifier left open runs to the end and becomes a warning.
+// The T-SQL lexer of sqlxdeps: text in, tokens out, in one forward pass that never backtracks. It never
+// fails: a comment, string or quoted identifier left open runs to the end and becomes a warning.
 #pragma once
 
 #include <cstddef>
@@ -86,21 +86,40 @@ class Lexer {
   const std::optional<TextPosition>& firstMalformed() const { return firstMalformed_; }
 
  private:
-  void advance(std::size_t count);  // over ASCII bytes that are no line ends
-  void advanceCharacter();          // over one character of any kind, counting lines
-  void skipBlanks();
-  std::size_t asciiRun(std::size_t at, char stop) const;
+  TextPosition position() const { return {line_, static_cast<std::uint32_t>(at_ - origin_)}; }
+  void loadChunk();                               // the chunk that holds at_
+  void passLineEnds(std::uint64_t run);           // counts the line ends among the chunk's bits of run
+  void passLineEnd(std::size_t at);               // counts the CR or LF at byte at
+  void passCharacter(const CharacterStep& step);  // over a character of 0x80 and up at at_
+  bool takeBracketedWord(std::uint64_t wordEnds);
+  bool takeOthers(Token& token);
+  bool takeInWords(Token& token);
+  bool takeHigh(Token& token);
   void takeWordCharacters();
+  void takeFraction();
   void takeLineComment();
   void takeBlockComment(Token& token);
   void takeQuoted(Token& token, char close, LexWarningKind warning);
-  void takeNumber();
-  TokenKind takeIdentifier();
 
   std::string_view text_;
   LexMode mode_;
   std::size_t at_ = 0;
-  TextPosition position_;
+  std::uint32_t line_ = 1;
+  // The column of the byte at at_ is at_ - origin_: origin_ is the byte before the line's first, moved on
+  // by the bytes past the first of each longer character of the line, so ASCII runs need no counting.
+  std::size_t origin_ = 0;
+  // The byte classes of the 64 bytes from base (a multiple of 64), a bit a byte; bytes past the end of
+  // the text are of none. The runs of blanks and ASCII identifier bytes are read from it.
+  static constexpr std::size_t kChunk = 64;
+  struct Chunk {
+    std::size_t base = ~(kChunk - 1);  // none yet: at_ - base is at least kChunk for every at_
+    std::uint64_t identifier = 0;      // ASCII letters, digits, _, @, # and $
+    std::uint64_t wordEnds = 0;        // the first byte after each run of them
+    std::uint64_t blank = 0;           // ASCII blanks and line ends
+    std::uint64_t lineEnds = 0;        // CR and LF
+    std::uint64_t newLines = 0;        // the line ends that start a line: all but the LF of a CR LF
+  };
+  Chunk chunk_;
   std::vector<LexWarning> warnings_;
   std::optional<TextPosition> firstMalformed_;
 };

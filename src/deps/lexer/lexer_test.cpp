@@ -141,6 +141,26 @@ TEST(Lexer, TakesEveryStateToItsEdge) {
   for (const LexCase& c : cases) EXPECT_EQ(describe(c.text), c.expected) << c.text;
 }
 
+// The lexer reads blanks and words 64 bytes at a time: runs and line ends that cross those edges.
+TEST(Lexer, CountsAcrossTheEdgesOfItsBlocks) {
+  const std::string blanks(63, ' ');
+  const std::string word(63, 'a');
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {blanks + "\r\nb", "id[b]@2:1"},
+      {blanks + "\r\rb", "id[b]@3:1"},
+      {blanks + " \n\r\nb", "id[b]@3:1"},
+      {word + "bc d", "id[" + word + "bc]@1:1 id[d]@1:67"},
+      {word + "\xC3\xA9" + "b c", "id[" + word + "\xC3\xA9" + "b]@1:1 id[c]@1:67"},
+      {blanks + "[dbo].[x y] z", "qid[[dbo]]@1:64 dot[.]@1:69 qid[[x y]]@1:70 id[z]@1:76"},
+      {blanks + "[a]]b]", "qid[[a]]b]]@1:64"},
+      {blanks + std::string(70, '\t') + "x", "id[x]@1:134"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(describe(c.text), c.expected) << c.text;
+}
+
 TEST(Lexer, WordModeKeepsOnlyWordsAndDots) {
   const LexCase cases[] = {
       {"see dbo.Orders, 'x' [y]", "id[see]@1:1 id[dbo]@1:5 dot[.]@1:8 id[Orders]@1:9 id[x]@1:18 id[y]@1:22"},
