@@ -5,6 +5,8 @@
 #     that many bytes, the peer (added to sqlxref's time) of `refs`;
 #   - `sqlxdeps edges`, the peer of every graph command (impact, needs, order, cycles, check-order,
 #     unused).
+# edges-null is edges with its table thrown away: beside edges it shows what writing the 48 MB file
+# costs the system.
 # Then one more run of each under /usr/bin/time for the peak resident memory, set against twice
 # sqlxref's plus the size of the command's output. Optionally, the growth of time and memory with the
 # tree (SCALE).
@@ -66,6 +68,7 @@ declare -a labels=() commands=()
 add() { labels+=("$1"); commands+=("$2"); }
 add sqlxref "$(q "$sqlxref") -d $(q "$corpus") >/dev/null 2>$(q "$out/report.txt")"
 add edges "$(deps edges) >$(q "$out/edges.txt") 2>$(q "$out/edges.err")"
+add edges-null "$(deps edges) >/dev/null 2>/dev/null"
 add refs "$(deps "refs --format jsonl -o $(q "$out/refs.jsonl")") 2>$(q "$out/refs.err")"
 add cat-refs "cat $(q "$out/refs.jsonl") >$(q "$out/refs-copy.jsonl")"
 add objects "$(deps objects) >$(q "$out/objects.txt") 2>/dev/null"
@@ -133,6 +136,7 @@ size = {
     "refs": os.path.getsize(os.path.join(out, "refs.jsonl")),
     "objects": os.path.getsize(os.path.join(out, "objects.txt")),
 }
+size["edges-null"] = size["edges"]
 for k in ("impact", "needs", "order", "cycles", "check-order", "unused"):
     size[k] = os.path.getsize(os.path.join(out, k + ".txt"))
 
@@ -149,7 +153,8 @@ header = "%-12s %9s %9s %9s %9s %10s  %-26s %7s %8s %7s"
 print(header % ("command", "median s", "min s", "max s", "peak MB", "output MB", "time against", "ratio",
                 "mem cap", "mem/cap"))
 base_mem = rss("sqlxref")
-targets = {"edges": ("sqlxref", 1.2), "refs": ("sqlxref + cat-refs", 1.5), "objects": ("sqlxref", None)}
+targets = {"edges": ("sqlxref", 1.2), "refs": ("sqlxref + cat-refs", 1.5), "objects": ("sqlxref", None),
+           "edges-null": ("sqlxref", None)}
 for k in ("impact", "needs", "order", "cycles", "check-order", "unused"):
     targets[k] = ("edges", 1.3)
 failed = []
