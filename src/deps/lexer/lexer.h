@@ -75,7 +75,7 @@ class Lexer {
   explicit Lexer(std::string_view text, LexMode mode = LexMode::code);
   // Resumes at the token that an earlier pass over the same text found at `at`, in `position`.
   Lexer(std::string_view text, LexMode mode, std::size_t at, TextPosition position)
-      : text_(text), mode_(mode), at_(at), position_(position) {}
+      : text_(text), mode_(mode), at_(at), line_(position.line), origin_(at - position.column) {}
 
   // The next token, or nothing at the end of the text.
   std::optional<Token> next();
