@@ -29,26 +29,6 @@ void check(bool holds, const char* what, std::size_t at) {
   std::abort();
 }
 
-bool samePlace(const TextPosition& a, const TextPosition& b) {
-  return a.line == b.line && a.column == b.column;
-}
-
-bool samePlace(const std::optional<TextPosition>& a, const std::optional<TextPosition>& b) {
-  return a.has_value() == b.has_value() && (!a || samePlace(*a, *b));
-}
-
-bool sameToken(const Token& a, const Token& b) {
-  return a.kind == b.kind && a.national == b.national && a.hasEscapes == b.hasEscapes &&
-         a.terminated == b.terminated && a.begin == b.begin && a.end == b.end &&
-         samePlace(a.position, b.position);
-}
-
-bool sameWarnings(const std::vector<deps::LexWarning>& a, const std::vector<deps::LexWarning>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.kind == y.kind && samePlace(x.position, y.position);
-  });
-}
-
 void checkTokens(std::string_view text, LexMode mode) {
   deps::Lexer lexer(text, mode);
   deps::testing_support::ReferenceLexer model(text, mode);
@@ -57,9 +37,9 @@ void checkTokens(std::string_view text, LexMode mode) {
     const std::optional<Token> expected = model.next();
     const std::size_t at = expected ? expected->begin : text.size();
     check(token.has_value() == expected.has_value(), "the lexers end apart", at);
-    if (token) check(sameToken(*token, *expected), "a token differs from the reference's", at);
-    check(sameWarnings(lexer.warnings(), model.warnings()), "the warnings differ", at);
-    check(samePlace(lexer.firstMalformed(), model.firstMalformed()), "the first malformed place differs", at);
+    if (token) check(*token == *expected, "a token differs from the reference's", at);
+    check(lexer.warnings() == model.warnings(), "the warnings differ", at);
+    check(lexer.firstMalformed() == model.firstMalformed(), "the first malformed place differs", at);
     if (!token) return;
   }
 }
@@ -79,7 +59,7 @@ void checkCounting(std::string_view text) {
   const std::size_t step = 1 + text.size() / 16;
   for (std::size_t offset = from; offset <= text.size() + 1; offset += step) {
     const TextPosition expected = deps::testing_support::referencePositionOf(text, from, start, offset);
-    check(samePlace(locator.positionOf(offset), expected), "a Locator's place differs", offset);
+    check(locator.positionOf(offset) == expected, "a Locator's place differs", offset);
   }
 }
 

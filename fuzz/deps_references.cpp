@@ -40,20 +40,6 @@ void check(bool holds, const char* what, std::size_t at) {
   std::abort();
 }
 
-bool samePlace(const TextPosition& a, const TextPosition& b) {
-  return a.line == b.line && a.column == b.column;
-}
-
-bool samePlace(const std::optional<TextPosition>& a, const std::optional<TextPosition>& b) {
-  return a.has_value() == b.has_value() && (!a || samePlace(*a, *b));
-}
-
-bool sameWarnings(const std::vector<deps::LexWarning>& a, const std::vector<deps::LexWarning>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.kind == y.kind && samePlace(x.position, y.position);
-  });
-}
-
 bool sameReference(const deps::Reference& a, const deps::Reference& b) {
   return a.from == b.from && a.line == b.line && a.column == b.column && a.context == b.context &&
          a.text == b.text && a.to == b.to && a.also == b.also && a.resolution == b.resolution &&
@@ -153,8 +139,7 @@ deps::LexedText checkLexer(std::string_view text, LexMode mode, const std::vecto
     const Character* first = characterAt(characters, token.begin);
     check(first != nullptr, "token begins inside a character", token.begin);
     check(!first->blank, "token begins with a blank", token.begin);
-    check(samePlace(first->position, token.position), "token's place differs from its first character's",
-          token.begin);
+    check(first->position == token.position, "token's place differs from its first character's", token.begin);
     check(isBoundary(characters, token.end, text.size()), "token ends inside a character", token.end);
     check(mode == LexMode::code || token.kind == TokenKind::identifier || token.kind == TokenKind::variable ||
               token.kind == TokenKind::temporary || token.kind == TokenKind::number ||
@@ -173,12 +158,12 @@ deps::LexedText checkLexer(std::string_view text, LexMode mode, const std::vecto
     end = token.end;
   }
   checkGap(end, text.size());
-  check(sameWarnings(lexed.warnings, expectedWarnings), "warnings differ from the unterminated tokens", 0);
+  check(lexed.warnings == expectedWarnings, "warnings differ from the unterminated tokens", 0);
   const auto malformed =
       std::find_if(characters.begin(), characters.end(), [](const Character& c) { return c.malformed; });
   const std::optional<TextPosition> expectedMalformed =
       malformed == characters.end() ? std::nullopt : std::optional(malformed->position);
-  check(samePlace(lexed.firstMalformed, expectedMalformed), "first malformed place differs", 0);
+  check(lexed.firstMalformed == expectedMalformed, "first malformed place differs", 0);
   return lexed;
 }
 
@@ -235,8 +220,8 @@ void checkSame(const deps::ScriptReferences& a, const deps::ScriptReferences& b)
   check(std::equal(a.references.begin(), a.references.end(), b.references.begin(), b.references.end(),
                    [](const auto& x, const auto& y) { return sameReference(x, y); }),
         "a second search finds other references", 0);
-  check(sameWarnings(a.warnings, b.warnings), "a second search warns otherwise", 0);
-  check(samePlace(a.firstMalformed, b.firstMalformed), "a second search places the malformed otherwise", 0);
+  check(a.warnings == b.warnings, "a second search warns otherwise", 0);
+  check(a.firstMalformed == b.firstMalformed, "a second search places the malformed otherwise", 0);
 }
 
 }  // namespace
@@ -269,8 +254,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkLexer(text, LexMode::words, charactersOf(text, LexMode::words));
 
   const deps::ScriptReferences found = deps::findReferences(index, from, text);
-  check(sameWarnings(found.warnings, lexed.warnings), "references' warnings differ from the lexer's", 0);
-  check(samePlace(found.firstMalformed, lexed.firstMalformed), "references' malformed place differs", 0);
+  check(found.warnings == lexed.warnings, "references' warnings differ from the lexer's", 0);
+  check(found.firstMalformed == lexed.firstMalformed, "references' malformed place differs", 0);
   checkReferences(found, text, from, objects.size(), code);
 
   deps::findReferences(index, from, namesPart);

@@ -37,6 +37,7 @@ enum class LexMode : std::uint8_t { code, words };
 struct TextPosition {
   std::uint32_t line = 1;    // 1-based; lines end at LF, CR LF or a lone CR
   std::uint32_t column = 1;  // 1-based, in characters of the line (a malformed sequence is one)
+  bool operator==(const TextPosition&) const = default;
 };
 
 struct Token {
@@ -47,6 +48,7 @@ struct Token {
   std::size_t begin = 0;    // byte range in the text, delimiters and N included
   std::size_t end = 0;
   TextPosition position;  // of the token's first character
+  bool operator==(const Token&) const = default;
 };
 
 enum class LexWarningKind : std::uint8_t {
@@ -58,6 +60,7 @@ enum class LexWarningKind : std::uint8_t {
 struct LexWarning {
   LexWarningKind kind;
   TextPosition position;  // where the construct that runs to the end begins
+  bool operator==(const LexWarning&) const = default;
 };
 
 // The bytes of the character that begins at position (inside text): 1 to 4 for a valid one; for a

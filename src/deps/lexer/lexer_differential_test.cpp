@@ -45,26 +45,6 @@ std::string describe(const Token& t) {
          std::to_string(t.position.line) + ":" + std::to_string(t.position.column);
 }
 
-bool samePlace(const TextPosition& a, const TextPosition& b) {
-  return a.line == b.line && a.column == b.column;
-}
-
-bool sameToken(const Token& a, const Token& b) {
-  return a.kind == b.kind && a.national == b.national && a.hasEscapes == b.hasEscapes &&
-         a.terminated == b.terminated && a.begin == b.begin && a.end == b.end &&
-         samePlace(a.position, b.position);
-}
-
-bool sameWarnings(const std::vector<LexWarning>& a, const std::vector<LexWarning>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const LexWarning& x, const LexWarning& y) {
-    return x.kind == y.kind && samePlace(x.position, y.position);
-  });
-}
-
-bool samePlace(const std::optional<TextPosition>& a, const std::optional<TextPosition>& b) {
-  return a.has_value() == b.has_value() && (!a || samePlace(*a, *b));
-}
-
 // Lexes text with both lexers in step; the first difference as a message, or nothing.
 std::optional<std::string> firstDifference(std::string_view text, LexMode mode) {
   Lexer fast(text, mode);
@@ -77,9 +57,9 @@ std::optional<std::string> firstDifference(std::string_view text, LexMode mode) 
       return where + (a ? "the lexer gives " + describe(*a) : "the lexer ends") + ", the reference " +
              (b ? "gives " + describe(*b) : "ends");
     }
-    if (a && !sameToken(*a, *b)) return where + describe(*a) + " against " + describe(*b);
-    if (!sameWarnings(fast.warnings(), model.warnings())) return where + "the warnings differ";
-    if (!samePlace(fast.firstMalformed(), model.firstMalformed())) return where + "first malformed differs";
+    if (a && *a != *b) return where + describe(*a) + " against " + describe(*b);
+    if (fast.warnings() != model.warnings()) return where + "the warnings differ";
+    if (fast.firstMalformed() != model.firstMalformed()) return where + "first malformed differs";
     if (!a) return std::nullopt;
   }
 }
@@ -99,7 +79,7 @@ std::optional<std::string> firstCountingDifference(std::string_view text, std::m
   Locator locator(text, from, start);
   for (std::size_t offset = from; offset <= text.size() + 1; offset += random() % 24) {
     const TextPosition expected = testing_support::referencePositionOf(text, from, start, offset);
-    if (!samePlace(locator.positionOf(offset), expected)) {
+    if (locator.positionOf(offset) != expected) {
       return "Locator from byte " + std::to_string(from) + " differs at byte " + std::to_string(offset);
     }
   }
