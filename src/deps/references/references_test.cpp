@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
