@@ -104,9 +104,18 @@ std::vector<std::size_t> firstReferences(const std::vector<Edge>& edges) {
   for (std::size_t i = 0; i < edges.size(); ++i) {
     if (edges[i].from != edges[i].to) first.push_back(i);
   }
-  std::sort(first.begin(), first.end(), [&](std::size_t a, std::size_t b) {
+  const auto byPair = [&](std::size_t a, std::size_t b) {
     return std::pair{edges[a].from, edges[a].to} < std::pair{edges[b].from, edges[b].to};
-  });
+  };
+  // The scan appends each script's edges in turn, so they run by source already: sorting each source's
+  // short run by target is enough, and far cheaper than sorting them all.
+  for (auto run = first.begin(); run != first.end();) {
+    const std::uint32_t from = edges[*run].from;
+    const auto end = std::find_if(run, first.end(), [&](std::size_t i) { return edges[i].from != from; });
+    std::sort(run, end, byPair);
+    run = end;
+  }
+  if (!std::is_sorted(first.begin(), first.end(), byPair)) std::sort(first.begin(), first.end(), byPair);
   return first;
 }
 
