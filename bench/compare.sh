@@ -21,14 +21,7 @@
 #   SKIP_REF=1  leave the reference out
 set -euo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-repo=$(cd "$here/.." && pwd)
-
-if [[ $# -ne 1 || ! -f "$1/corpus-info.txt" ]]; then
-  echo "usage: $0 CORPUS   (a directory written by bench/gen_corpus.py)" >&2
-  exit 2
-fi
-corpus=$(cd "$1" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/corpus_argument.sh" "$@"
 exe=${SQLXREF:-$repo/build/release/sqlxref}
 runs=${RUNS:-5}
 ref_runs=${REF_RUNS:-3}

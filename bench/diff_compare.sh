@@ -13,14 +13,7 @@
 #   OUT       directory for the copy and the timings (default: a new temporary one)
 set -euo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-repo=$(cd "$here/.." && pwd)
-
-if [[ $# -ne 1 || ! -f "$1/corpus-info.txt" ]]; then
-  echo "usage: $0 CORPUS   (a directory written by bench/gen_corpus.py)" >&2
-  exit 2
-fi
-corpus=$(cd "$1" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/corpus_argument.sh" "$@"
 exe=${SQLXDEPS:-$repo/build/release/sqlxdeps}
 runs=${RUNS:-10}
 warmup=${WARMUP:-2}

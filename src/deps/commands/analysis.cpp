@@ -72,6 +72,30 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
       summarise, hooks.referenceTexts);
 }
 
+std::vector<GraphNode> graphNodes(std::span<const catalogue::Name* const> names) {
+  std::vector<GraphNode> nodes;
+  nodes.reserve(names.size());
+  for (const catalogue::Name* name : names)
+    nodes.push_back({name->key(), name->database(), name->objectType(), name->objectName()});
+  return nodes;
+}
+
+std::vector<GraphEdge> graphEdges(std::span<const Edge> edges) {
+  std::vector<GraphEdge> graphEdges;
+  graphEdges.reserve(edges.size());
+  for (const Edge& edge : edges) {
+    if (edge.from == edge.to) continue;
+    GraphEdge graphEdge{static_cast<NodeIndex>(edge.from), static_cast<NodeIndex>(edge.to), {}};
+    graphEdge.counts.byContext = edge.counts;
+    graphEdges.push_back(graphEdge);
+  }
+  return graphEdges;
+}
+
+Graph graphOf(const Analysis& analysis, std::span<const Edge> edges) {
+  return buildGraph(graphNodes(analysis.objects), graphEdges(edges));
+}
+
 std::string summaryLine(const Analysis& analysis, const Diagnostics& diagnostics) {
   const auto counted = [](std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);

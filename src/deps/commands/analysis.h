@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "deps/graph/graph.h"
 #include "deps/references/reference.h"
 #include "deps/scan/scan.h"
 
@@ -64,6 +65,12 @@ Analysis readLists(const std::string& root, const std::string& listName, Diagnos
 // as it arises, and sums the references into edges.
 void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnostics& diagnostics,
               const ScanHooks& hooks = {});
+
+// The graph's nodes, names in order, and its edges, the pairs without self ones, as the graph questions
+// read them.
+std::vector<GraphNode> graphNodes(std::span<const catalogue::Name* const> names);
+std::vector<GraphEdge> graphEdges(std::span<const Edge> edges);
+Graph graphOf(const Analysis& analysis, std::span<const Edge> edges);
 
 // "sqlxdeps: N scripts read, N references found, N warnings".
 std::string summaryLine(const Analysis& analysis, const Diagnostics& diagnostics);

@@ -64,21 +64,6 @@ struct Tree {
   std::vector<std::size_t> firstOf;
 };
 
-Graph graphOf(const Analysis& analysis, const std::vector<Edge>& edges) {
-  std::vector<GraphNode> nodes;
-  nodes.reserve(analysis.objects.size());
-  for (const catalogue::Name* name : analysis.objects)
-    nodes.push_back({name->key(), name->database(), name->objectType(), name->objectName()});
-  std::vector<GraphEdge> graphEdges;
-  for (const Edge& edge : edges) {
-    if (edge.from == edge.to) continue;
-    GraphEdge graphEdge{static_cast<NodeIndex>(edge.from), static_cast<NodeIndex>(edge.to), {}};
-    graphEdge.counts.byContext = edge.counts;
-    graphEdges.push_back(graphEdge);
-  }
-  return buildGraph(std::move(nodes), std::move(graphEdges));
-}
-
 ContextMask maskOf(ContextSet set) {
   return set.bits;
 }
@@ -168,29 +153,23 @@ class ReferenceRecord {
 
   const Record& of(const Reference& reference) {
     const catalogue::Name& from = *objects_[reference.from];
-    setText(0, from.key());
-    setText(1, from.path());
-    record_[2].value.content = std::int64_t{reference.line};
-    record_[3].value.content = std::int64_t{reference.column};
-    setText(4, contextName(reference.context));
-    setText(5, reference.text);
-    setKeys(6, reference.to);
-    setKeys(7, reference.also);
-    setText(8, resolutionName(reference.resolution));
+    const auto keys = [&](const ObjectList& targets) {
+      return [&](std::size_t i) -> const std::string& { return objects_[targets[i]]->key(); };
+    };
+    setText(record_, 0, from.key());
+    setText(record_, 1, from.path());
+    setNumber(record_, 2, reference.line);
+    setNumber(record_, 3, reference.column);
+    setText(record_, 4, contextName(reference.context));
+    setText(record_, 5, reference.text);
+    setTexts(record_, 6, reference.to.size(), keys(reference.to));
+    setTexts(record_, 7, reference.also.size(), keys(reference.also));
+    setText(record_, 8, resolutionName(reference.resolution));
     record_[9].value.content = reference.self;
     return record_;
   }
 
  private:
-  void setText(std::size_t field, std::string_view text) {
-    std::get<std::string>(record_[field].value.content).assign(text);
-  }
-  void setKeys(std::size_t field, const ObjectList& targets) {
-    Texts& keys = std::get<Texts>(record_[field].value.content);
-    keys.resize(targets.size());
-    for (std::size_t i = 0; i < targets.size(); ++i) keys[i].assign(objects_[targets[i]]->key());
-  }
-
   std::span<const catalogue::Name* const> objects_;
   Record record_ = {{"from", ""}, {"file", ""},    {"line", 0},       {"column", 0},      {"context", ""},
                     {"text", ""}, {"to", Texts{}}, {"also", Texts{}}, {"resolution", ""}, {"self", false}};

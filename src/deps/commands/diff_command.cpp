@@ -61,17 +61,7 @@ DiffTree diffTree(const Side& side, const std::vector<Cycle>& found, std::vector
 // the dangling references only.
 Graph graphOf(const std::vector<const catalogue::Name*>& names, const std::vector<Edge>& edges,
               const std::vector<std::vector<Reference>>& dangling, std::size_t objects) {
-  std::vector<GraphNode> nodes;
-  nodes.reserve(names.size());
-  for (const catalogue::Name* name : names)
-    nodes.push_back({name->key(), name->database(), name->objectType(), name->objectName()});
-  std::vector<GraphEdge> graphEdges;
-  for (const Edge& edge : edges) {
-    if (edge.from == edge.to) continue;
-    GraphEdge graphEdge{static_cast<NodeIndex>(edge.from), static_cast<NodeIndex>(edge.to), {}};
-    graphEdge.counts.byContext = edge.counts;
-    graphEdges.push_back(graphEdge);
-  }
+  std::vector<GraphEdge> graphEdges = deps::graphEdges(edges);
   for (std::size_t from = 0; from < dangling.size(); ++from) {
     for (const Reference& reference : dangling[from]) {
       for (std::size_t to : reference.to) {
@@ -81,7 +71,7 @@ Graph graphOf(const std::vector<const catalogue::Name*>& names, const std::vecto
       }
     }
   }
-  return buildGraph(std::move(nodes), std::move(graphEdges));
+  return buildGraph(graphNodes(names), std::move(graphEdges));
 }
 
 // What the run found, with everything a writer needs to name it.

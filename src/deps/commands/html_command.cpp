@@ -135,21 +135,6 @@ class EvidenceKeeper {
   std::vector<std::vector<KeptPair>> kept_;  // per source object
 };
 
-Graph graphOf(const Analysis& analysis, const std::vector<Edge>& edges) {
-  std::vector<GraphNode> nodes;
-  nodes.reserve(analysis.objects.size());
-  for (const catalogue::Name* name : analysis.objects)
-    nodes.push_back({name->key(), name->database(), name->objectType(), name->objectName()});
-  std::vector<GraphEdge> graphEdges;
-  graphEdges.reserve(edges.size());
-  for (const Edge& edge : edges) {
-    GraphEdge graphEdge{static_cast<NodeIndex>(edge.from), static_cast<NodeIndex>(edge.to), {}};
-    graphEdge.counts.byContext = edge.counts;
-    graphEdges.push_back(graphEdge);
-  }
-  return buildGraph(std::move(nodes), std::move(graphEdges));
-}
-
 std::vector<PageObject> pageObjects(const Analysis& analysis) {
   std::vector<PageObject> objects;
   objects.reserve(analysis.objects.size());

@@ -701,7 +701,8 @@ ScriptReferences findInParts(const ObjectIndex& index, std::size_t from, std::st
 
 ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std::string_view text,
                                 ReferenceTexts texts, const TextSplit& split) {
-  if (split.runParts && split.partBytes > 0 && text.size() >= 2 * split.partBytes)
+  if (split.runParts && split.partBytes > 0 && text.size() >= 2 * split.partBytes &&
+      text.size() >= split.fromBytes)
     return findInParts(index, from, text, texts, split);
   ScriptReferences out;
   ScriptScanner(index, from, text, texts, out).scan();

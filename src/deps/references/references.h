@@ -120,14 +120,17 @@ class ObjectIndex {
 // copying it is a good part of the cost of a reference.
 enum class ReferenceTexts : std::uint8_t { kept, dropped };
 
-// Every reference that one script's text makes to the indexed objects, in text order, with the lexer's
-// warnings. from is the index of the script's own object. Never fails.
-// How a long text is scanned in parts at once: with runParts, a text of at least twice partBytes is
-// split about every partBytes, at tokens where no chain is open. The references are the same either way.
+// How a long text is scanned in parts at once: with runParts, a text of at least fromBytes and twice
+// partBytes is split about every partBytes, at tokens where no chain is open. The references are the same
+// either way.
 struct TextSplit {
   work::RunParts runParts;
   std::size_t partBytes = std::size_t{128} << 10;
+  std::uint64_t fromBytes = 0;
 };
+
+// Every reference that one script's text makes to the indexed objects, in text order, with the lexer's
+// warnings. from is the index of the script's own object. Never fails.
 
 ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std::string_view text,
                                 ReferenceTexts texts = ReferenceTexts::kept, const TextSplit& split = {});

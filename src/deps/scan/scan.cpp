@@ -51,19 +51,11 @@ std::string_view openConstruct(LexWarningKind kind) {
   return "a construct";
 }
 
-// How scripts of at least `from` bytes are split; the others are scanned whole.
-struct Splitting {
-  TextSplit parts;
-  std::uint64_t from = UINT64_MAX;
-};
-const TextSplit kWhole;
-
 ScannedScript scan(const catalogue::Name& script, std::size_t object, const ObjectIndex& index,
-                   const ScriptVisitor& onWorker, ReferenceTexts texts, const Splitting& split) {
+                   const ScriptVisitor& onWorker, ReferenceTexts texts, const TextSplit& split) {
   LoadedScript loaded = loadScriptTolerantly(script.path());
   ScannedScript scanned;
-  const TextSplit& parts = loaded.text.size() >= split.from ? split.parts : kWhole;
-  scanned.found = findReferences(index, object, loaded.text, texts, parts);
+  scanned.found = findReferences(index, object, loaded.text, texts, split);
   scanned.warnings = std::move(loaded.warnings);
   scanned.read = loaded.read;
   if (onWorker) onWorker(object, loaded.text, scanned);
@@ -100,7 +92,7 @@ LongScripts findLongScripts(std::span<const catalogue::Name* const> scripts, wor
   std::uint64_t total = 0;
   for (const std::uint64_t size : sizes) total += size;
   LongScripts found;
-  found.splitFrom = std::max<std::uint64_t>(2 * kPartBytes, kSplitShares * total / pool.workers() + 1);
+  found.splitFrom = kSplitShares * total / pool.workers() + 1;
   const std::uint64_t longer = total / (pool.workers() * kLongShare);
   std::vector<std::size_t> longest;
   for (std::size_t script = 0; script < scripts.size(); ++script)
@@ -163,7 +155,7 @@ void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIn
   // the rest, and wait there until their turn; the ordered batch passes over them.
   const LongScripts longScripts = findLongScripts(scripts, pool);
   const std::vector<std::size_t>& ahead = longScripts.ahead;
-  const Splitting split{{pool.partsRunner(), kPartBytes}, longScripts.splitFrom};
+  const TextSplit split{pool.partsRunner(), kPartBytes, longScripts.splitFrom};
   std::vector<bool> isAhead(scripts.size(), false);
   for (const std::size_t script : ahead) isAhead[script] = true;
   work::OrderedBatch<ScannedScript> early(
