@@ -147,7 +147,8 @@ TEST(DepsContexts, RefsInEveryFormat) {
                 kSummary);
 }
 
-// Edges count code and dynamic references (the default contexts); self references make none.
+// Edges count code and dynamic references (the default contexts); self references make none. The text
+// table is laid out before the scan: keys as wide as the catalogue's widest, numbers seven wide.
 TEST(DepsContexts, EdgesInEveryFormat) {
   e2e::FixtureTree tree;
   writeContextsTree(tree);
@@ -159,47 +160,48 @@ TEST(DepsContexts, EdgesInEveryFormat) {
       "{\"from\":\"" + proc +
       "\",\"to\":\"Sales~Table~OrdersArchive\",\"code\":1,\"dynamic\":0,\"string\":0,"
       "\"comment\":0,\"line\":12,\"column\":15}";
-  expectOutputs(tree,
-                {{{"edges"},
-                  "from                             to                         code  dynamic  string  "
-                  "comment  line  column\n"
-                  "Sales~StoredProcedure~UseOrders  Sales~Table~Orders            2        2       0        "
-                  "0     2      15\n"
-                  "Sales~StoredProcedure~UseOrders  Sales~Table~OrdersArchive     1        0       0        "
-                  "0    12      15\n"},
-                 {{"edges", "--format", "jsonl"}, toOrders + "\n" + toArchive + "\n"},
-                 {{"edges", "--format", "json"},
-                  "{\n  \"edges\": [\n    " + toOrders + ",\n    " + toArchive + "\n  ]\n}\n"},
-                 {{"edges", "--format", "csv"},
-                  "from,to,code,dynamic,string,comment,line,column\r\n"
-                  "Sales~StoredProcedure~UseOrders,Sales~Table~Orders,2,2,0,0,2,15\r\n"
-                  "Sales~StoredProcedure~UseOrders,Sales~Table~OrdersArchive,1,0,0,0,12,15\r\n"},
-                 {{"edges", "--context", "comment,string", "--format", "csv"},
-                  "from,to,code,dynamic,string,comment,line,column\r\n"
-                  "Sales~StoredProcedure~UseOrders,Sales~Table~Orders,0,0,1,2,4,4\r\n"},
-                 {{"edges", "--format", "dot"},
-                  "digraph sqlxdeps {\n"
-                  "  rankdir=LR;\n"
-                  "  node [fontname=\"Helvetica\" fontsize=10];\n"
-                  "  subgraph \"cluster_Sales\" {\n"
-                  "    label=\"Sales\";\n"
-                  "    \"Sales~Table~Orders\" [label=\"Orders\" shape=box];\n"
-                  "    \"Sales~Table~OrdersArchive\" [label=\"OrdersArchive\" shape=box];\n"
-                  "    \"Sales~StoredProcedure~UseOrders\" [label=\"UseOrders\" shape=component];\n"
-                  "  }\n"
-                  "  \"Sales~StoredProcedure~UseOrders\" -> \"Sales~Table~Orders\";\n"
-                  "  \"Sales~StoredProcedure~UseOrders\" -> \"Sales~Table~OrdersArchive\";\n"
-                  "}\n"},
-                 {{"edges", "--format", "mermaid"},
-                  "graph LR\n"
-                  "  subgraph d0[\"Sales\"]\n"
-                  "    n0[\"Orders\"]\n"
-                  "    n1[\"OrdersArchive\"]\n"
-                  "    n2[[\"UseOrders\"]]\n"
-                  "  end\n"
-                  "  n2 --> n0\n"
-                  "  n2 --> n1\n"}},
-                kSummary);
+  expectOutputs(
+      tree,
+      {{{"edges"},
+        "from                             to                                  code  dynamic   string  "
+        "comment     line   column\n"
+        "Sales~StoredProcedure~UseOrders  Sales~Table~Orders                     2        2        0  "
+        "      0        2       15\n"
+        "Sales~StoredProcedure~UseOrders  Sales~Table~OrdersArchive              1        0        0  "
+        "      0       12       15\n"},
+       {{"edges", "--format", "jsonl"}, toOrders + "\n" + toArchive + "\n"},
+       {{"edges", "--format", "json"},
+        "{\n  \"edges\": [\n    " + toOrders + ",\n    " + toArchive + "\n  ]\n}\n"},
+       {{"edges", "--format", "csv"},
+        "from,to,code,dynamic,string,comment,line,column\r\n"
+        "Sales~StoredProcedure~UseOrders,Sales~Table~Orders,2,2,0,0,2,15\r\n"
+        "Sales~StoredProcedure~UseOrders,Sales~Table~OrdersArchive,1,0,0,0,12,15\r\n"},
+       {{"edges", "--context", "comment,string", "--format", "csv"},
+        "from,to,code,dynamic,string,comment,line,column\r\n"
+        "Sales~StoredProcedure~UseOrders,Sales~Table~Orders,0,0,1,2,4,4\r\n"},
+       {{"edges", "--format", "dot"},
+        "digraph sqlxdeps {\n"
+        "  rankdir=LR;\n"
+        "  node [fontname=\"Helvetica\" fontsize=10];\n"
+        "  subgraph \"cluster_Sales\" {\n"
+        "    label=\"Sales\";\n"
+        "    \"Sales~Table~Orders\" [label=\"Orders\" shape=box];\n"
+        "    \"Sales~Table~OrdersArchive\" [label=\"OrdersArchive\" shape=box];\n"
+        "    \"Sales~StoredProcedure~UseOrders\" [label=\"UseOrders\" shape=component];\n"
+        "  }\n"
+        "  \"Sales~StoredProcedure~UseOrders\" -> \"Sales~Table~Orders\";\n"
+        "  \"Sales~StoredProcedure~UseOrders\" -> \"Sales~Table~OrdersArchive\";\n"
+        "}\n"},
+       {{"edges", "--format", "mermaid"},
+        "graph LR\n"
+        "  subgraph d0[\"Sales\"]\n"
+        "    n0[\"Orders\"]\n"
+        "    n1[\"OrdersArchive\"]\n"
+        "    n2[[\"UseOrders\"]]\n"
+        "  end\n"
+        "  n2 --> n0\n"
+        "  n2 --> n1\n"}},
+      kSummary);
 }
 
 // Out and in count the references of the default contexts between different objects.

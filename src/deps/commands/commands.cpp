@@ -151,6 +151,9 @@ class ReferenceRecord {
  public:
   explicit ReferenceRecord(std::span<const catalogue::Name* const> objects) : objects_(objects) {}
 
+  // The record's fields, as the last of() left them.
+  const Record& shape() const { return record_; }
+
   const Record& of(const Reference& reference) {
     const catalogue::Name& from = *objects_[reference.from];
     const auto keys = [&](const ObjectList& targets) {
@@ -175,26 +178,35 @@ class ReferenceRecord {
                     {"text", ""}, {"to", Texts{}}, {"also", Texts{}}, {"resolution", ""}, {"self", false}};
 };
 
-void writeEdges(const Tree& tree, RecordWriter& writer) {
-  const std::vector<Edge>& edges = tree.analysis.edges;
-  writer.begin({"edges"});
-  writer.section("edges");
-  const Record shape = {{"from", ""},  {"to", ""},     {"code", 0}, {"dynamic", 0},
-                        {"string", 0}, {"comment", 0}, {"line", 0}, {"column", 0}};
-  writer.records(shape, edges.size(), [&](std::size_t i, Record& record) {
-    const Edge& edge = edges[i];
-    if (edge.from == edge.to) return false;
-    setText(record, 0, keyOf(tree, edge.from));
-    setText(record, 1, keyOf(tree, edge.to));
-    setNumber(record, 2, edge.counts[static_cast<std::size_t>(Context::code)]);
-    setNumber(record, 3, edge.counts[static_cast<std::size_t>(Context::dynamic)]);
-    setNumber(record, 4, edge.counts[static_cast<std::size_t>(Context::string)]);
-    setNumber(record, 5, edge.counts[static_cast<std::size_t>(Context::comment)]);
-    setNumber(record, 6, edge.firstLine);
-    setNumber(record, 7, edge.firstColumn);
-    return true;
-  });
-  writer.end();
+// An edges record: one (from, to) pair with its counts and its first reference's place.
+Record edgeShape() {
+  return {{"from", ""},  {"to", ""},     {"code", 0}, {"dynamic", 0},
+          {"string", 0}, {"comment", 0}, {"line", 0}, {"column", 0}};
+}
+
+bool fillEdge(std::span<const catalogue::Name* const> objects, const Edge& edge, Record& record) {
+  if (edge.from == edge.to) return false;
+  setText(record, 0, objects[edge.from]->key());
+  setText(record, 1, objects[edge.to]->key());
+  setNumber(record, 2, edge.counts[static_cast<std::size_t>(Context::code)]);
+  setNumber(record, 3, edge.counts[static_cast<std::size_t>(Context::dynamic)]);
+  setNumber(record, 4, edge.counts[static_cast<std::size_t>(Context::string)]);
+  setNumber(record, 5, edge.counts[static_cast<std::size_t>(Context::comment)]);
+  setNumber(record, 6, edge.firstLine);
+  setNumber(record, 7, edge.firstColumn);
+  return true;
+}
+
+// The widths of the edges' text table, fixed before the first script is scanned so that its rows can be
+// written as the scripts come in: keys as wide as the catalogue's widest, numbers wide enough for
+// 9,999,999 (a larger one widens its own row).
+std::vector<std::size_t> edgeWidths(std::span<const catalogue::Name* const> objects) {
+  constexpr std::size_t kNumberWidth = 7;
+  std::size_t keys = 0;
+  for (const catalogue::Name* name : objects) keys = std::max(keys, textCellWidth(name->key()));
+  std::vector<std::size_t> widths = {keys, keys};
+  widths.resize(edgeShape().size(), kNumberWidth);
+  return widths;
 }
 
 std::string_view strongestContext(const Edge& edge) {
@@ -548,13 +560,17 @@ int runCommand(const Options& options, Sink& out) {
   if (options.command == Command::html) return runHtml(options, out);
   const ContextSet contexts = selectedContexts(options);
   Diagnostics diagnostics;
-  Output output(options, out);
+  // Streamed output comes in a piece per script: gathered, the system is asked to write far fewer times.
+  GatheringSink gathered(out);
+  Output output(options, gathered);
   Tree tree;
-
-  // refs streams its records as the scripts come in; the rest wait for the whole tree.
-  const bool streaming = options.command == Command::refs;
   RecordWriter* writer = output.records();
-  if (streaming) {
+
+  // refs and edges stream their records as the scripts come in, rendered where each script was scanned;
+  // refs' text table, aligned over all its rows, is made on this thread. The rest wait for the whole tree.
+  const bool streamsRefs = options.command == Command::refs;
+  const bool streamsEdges = options.command == Command::edges && writer != nullptr;
+  if (streamsRefs) {
     writer->begin({"refs"});
     writer->section("refs");
   }
@@ -562,31 +578,47 @@ int runCommand(const Options& options, Sink& out) {
   const std::span<const catalogue::Name* const> objects = tree.analysis.objects;
   ScanHooks hooks;
   hooks.keepAllEdges = keepsAllEdges(options);
-  if (!streaming) hooks.referenceTexts = ReferenceTexts::dropped;
-  hooks.keepEdges = !streaming || needsGraph(options);
-  if (streaming && options.format == "jsonl") {
-    // JSON Lines are made where each script was scanned, since one record's line does not depend on
-    // another's; the other formats (aligned text, one JSON document, CSV's one header) on this thread.
-    hooks.onWorker = [&](std::size_t, std::string_view, ScannedScript& scanned) {
-      StringSink lines;
-      const std::unique_ptr<RecordWriter> script = makeRecordWriter("jsonl", lines);
-      script->begin({"refs"});
-      script->section("refs");
-      ReferenceRecord record(objects);
-      for (const Reference& reference : scanned.found.references) {
-        if (contexts.contains(reference.context)) script->record(record.of(reference));
-      }
-      script->end();
-      scanned.rendered = std::move(lines.text);
+  if (!streamsRefs) hooks.referenceTexts = ReferenceTexts::dropped;
+  hooks.keepEdges = !streamsRefs || needsGraph(options);
+  const auto renderOnWorker = [&](RecordRender render, auto recordsOf) {
+    hooks.onWorker = [render = std::move(render), recordsOf](std::size_t, std::string_view,
+                                                             ScannedScript& scanned) {
+      recordsOf(scanned, [&](const Record& record) {
+        render(record, scanned.rendered);
+        ++scanned.renderedRecords;
+      });
       scanned.found.references = {};  // rendered: let go here, not by the taker
     };
-    hooks.inOrder = [&](const ScannedScript& scanned) { out.write(scanned.rendered); };
-  } else if (streaming) {
+    hooks.inOrder = [&](const ScannedScript& scanned) {
+      writer->run(scanned.rendered, scanned.renderedRecords);
+    };
+  };
+  if (streamsRefs && options.format != "text") {
+    renderOnWorker(writer->stream(ReferenceRecord(objects).shape(), {}),
+                   [&](const ScannedScript& scanned, const auto& emit) {
+                     ReferenceRecord record(objects);
+                     for (const Reference& reference : scanned.found.references) {
+                       if (contexts.contains(reference.context)) emit(record.of(reference));
+                     }
+                   });
+  } else if (streamsRefs) {
     hooks.inOrder = [&, record = std::make_shared<ReferenceRecord>(objects)](const ScannedScript& scanned) {
       for (const Reference& reference : scanned.found.references) {
         if (contexts.contains(reference.context)) writer->record(record->of(reference));
       }
     };
+  } else if (streamsEdges) {
+    writer->begin({"edges"});
+    writer->section("edges");
+    const bool keepEdges = needsGraph(options);
+    renderOnWorker(writer->stream(edgeShape(), edgeWidths(objects)),
+                   [&, keepEdges](ScannedScript& scanned, const auto& emit) {
+                     Record record = edgeShape();
+                     for (const Edge& edge : scanned.edges) {
+                       if (fillEdge(objects, edge, record)) emit(record);
+                     }
+                     if (!keepEdges) scanned.edges = {};  // written: nothing later reads them
+                   });
   }
   scanTree(tree.analysis, contexts, options.jobs, diagnostics, hooks);
   if (needsGraph(options)) tree.graph = graphOf(tree.analysis, tree.analysis.edges);
@@ -604,11 +636,11 @@ int runCommand(const Options& options, Sink& out) {
       break;
     case Command::edges:
       if (options.format == "dot") {
-        writeDot(drawing(tree), out);
+        writeDot(drawing(tree), gathered);
       } else if (options.format == "mermaid") {
-        writeMermaid(drawing(tree), out);
+        writeMermaid(drawing(tree), gathered);
       } else {
-        writeEdges(tree, *writer);
+        writer->end();
       }
       break;
     case Command::impact:
@@ -634,6 +666,7 @@ int runCommand(const Options& options, Sink& out) {
   const std::string_view own = ownFinding(options.command);
   bool fails = !own.empty() && found && failsOn(options, own);
   fails = otherFindings(tree, options, contexts, diagnostics) || fails;
+  gathered.flush();
   diagnostics.note(summaryLine(tree.analysis, diagnostics));
   return fails ? 1 : 0;
 }

@@ -103,19 +103,23 @@ class CsvWriter final : public RecordWriter {
     sink_.write(row_);
   }
 
-  // Rows stand alone; the header goes before the first part that holds one.
+  // Rows stand alone; the header goes before the first run that holds one.
   void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
     PartsPool pool(parts_);
-    renderInParts(
-        pool.pool(), shape, count, parts_.records, fill,
-        [](const Record& fields, std::string& text) { appendRow(text, fields, fieldCell); },
-        [&](const RenderedPart& part) {
-          if (part.records == 0) return;
-          row_.clear();
-          appendHeaderIfDue(shape);
-          if (!row_.empty()) sink_.write(row_);
-          sink_.write(part.text);
-        });
+    renderSection(*this, pool.pool(), shape, count, parts_.records, fill);
+  }
+
+  RecordRender stream(const Record& shape, const std::vector<std::size_t>&) override {
+    shape_ = shape;
+    return [](const Record& fields, std::string& text) { appendRow(text, fields, fieldCell); };
+  }
+
+  void run(std::string_view rendered, std::size_t records) override {
+    if (records == 0) return;
+    row_.clear();
+    appendHeaderIfDue(shape_);
+    if (!row_.empty()) sink_.write(row_);
+    sink_.write(rendered);
   }
 
   void end() override {}
@@ -134,6 +138,7 @@ class CsvWriter final : public RecordWriter {
   bool headerDue_ = true;
   bool wroteTable_ = false;
   std::string row_;
+  Record shape_;  // the streamed section's, for its header
 };
 
 }  // namespace

@@ -32,20 +32,23 @@ class JsonWriter final : public RecordWriter {
     ++records_;
   }
 
-  // Parts put a comma before every record; the section's first record drops its own.
+  // Runs put a comma before every record; the section's first record drops its own.
   void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
     PartsPool pool(parts_);
-    renderInParts(
-        pool.pool(), shape, count, parts_.records, fill,
-        [](const Record& fields, std::string& text) {
-          text.append(",\n    ");
-          appendJsonObject(text, fields);
-        },
-        [this](const RenderedPart& part) {
-          if (part.records == 0) return;
-          sink_.write(std::string_view(part.text).substr(records_ == 0 ? 1 : 0));
-          records_ += part.records;
-        });
+    renderSection(*this, pool.pool(), shape, count, parts_.records, fill);
+  }
+
+  RecordRender stream(const Record&, const std::vector<std::size_t>&) override {
+    return [](const Record& fields, std::string& text) {
+      text.append(",\n    ");
+      appendJsonObject(text, fields);
+    };
+  }
+
+  void run(std::string_view rendered, std::size_t records) override {
+    if (records == 0) return;
+    sink_.write(rendered.substr(records_ == 0 ? 1 : 0));
+    records_ += records;
   }
 
   void end() override {

@@ -33,11 +33,14 @@ class JsonLinesWriter final : public RecordWriter {
   // Each line stands alone, so parts are rendered apart and joined as they are.
   void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
     PartsPool pool(parts_);
-    renderInParts(
-        pool.pool(), shape, count, parts_.records, fill,
-        [this](const Record& fields, std::string& text) { appendLine(text, fields); },
-        [this](const RenderedPart& part) { sink_.write(part.text); });
+    renderSection(*this, pool.pool(), shape, count, parts_.records, fill);
   }
+
+  RecordRender stream(const Record&, const std::vector<std::size_t>&) override {
+    return [this](const Record& fields, std::string& text) { appendLine(text, fields); };
+  }
+
+  void run(std::string_view rendered, std::size_t) override { sink_.write(rendered); }
 
   void end() override {}
 

@@ -62,4 +62,14 @@ void renderInParts(work::Pool& pool, const Record& shape, std::size_t count, std
   for (std::size_t part = 0; part < parts; ++part) take(batch.take());
 }
 
+// A whole section as a writer streams it: its records rendered in parts of size records on the pool as
+// stream() renders them, each part written by run() in turn.
+inline void renderSection(RecordWriter& writer, work::Pool& pool, const Record& shape, std::size_t count,
+                          std::size_t size, const RecordFill& fill,
+                          const std::vector<std::size_t>& widths = {}) {
+  const RecordRender render = writer.stream(shape, widths);
+  renderInParts(pool, shape, count, size, fill, render,
+                [&](const RenderedPart& part) { writer.run(part.text, part.records); });
+}
+
 }  // namespace deps

@@ -49,6 +49,18 @@ void RecordWriter::records(const Record& shape, std::size_t count, const RecordF
   }
 }
 
+void GatheringSink::write(std::string_view bytes) {
+  if (gathered_.empty() && bytes.size() >= bytes_) return to_.write(bytes);
+  gathered_.append(bytes);
+  if (gathered_.size() >= bytes_) flush();
+}
+
+void GatheringSink::flush() {
+  if (gathered_.empty()) return;
+  to_.write(gathered_);
+  gathered_.clear();
+}
+
 std::unique_ptr<RecordWriter> makeRecordWriter(std::string_view format, Sink& sink, WritingParts parts) {
   parts.records = std::max<std::size_t>(parts.records, 1);
   if (format == "text") return makeTextWriter(sink, parts);

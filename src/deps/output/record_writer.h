@@ -88,6 +88,10 @@ class StringSink final : public Sink {
 // and more than once for the same index: it must give the same record each time.
 using RecordFill = std::function<bool(std::size_t index, Record& record)>;
 
+// Appends one record of a streamed section to a run of its records. Safe to call on several threads at
+// once, each with its own run.
+using RecordRender = std::function<void(const Record& record, std::string& run)>;
+
 // Writes a command's records. Call begin once with the names of all the sections the command emits,
 // then for each section, in that order, section(name) and its records, then end. A section's records
 // come either one by one through record() or all at once through one records() call. The writer may
@@ -103,7 +107,32 @@ class RecordWriter {
   // the kinds they take. Writers render it in parts on the work pool, holding a bounded number of parts
   // at once; this default fills and writes one record after the other. Raises what fill raises.
   virtual void records(const Record& shape, std::size_t count, const RecordFill& fill);
+  // A section streamed: its records rendered where they are made, in runs, and written in order as they
+  // come. stream() lays the section out and returns how one record is rendered; widths holds each
+  // column's width in characters (see textCellWidth; a missing one or 0: the field's name's), since a text
+  // table cannot wait for its widest cell here, and a wider cell widens its own row only. run() writes a
+  // run of `records` records at its turn. A section whose runs hold no record writes what a section
+  // without records writes.
+  virtual RecordRender stream(const Record& shape, const std::vector<std::size_t>& widths) = 0;
+  virtual void run(std::string_view rendered, std::size_t records) = 0;
   virtual void end() = 0;
+};
+
+// The width in characters of a text's cell in a text table.
+std::size_t textCellWidth(std::string_view text);
+
+// A sink that gathers small pieces into writes of about `bytes` bytes for the sink behind it; flush()
+// writes what is left and must be called before that sink ends.
+class GatheringSink final : public Sink {
+ public:
+  explicit GatheringSink(Sink& to, std::size_t bytes = std::size_t{1} << 18) : to_(to), bytes_(bytes) {}
+  void write(std::string_view bytes) override;
+  void flush();
+
+ private:
+  Sink& to_;
+  const std::size_t bytes_;
+  std::string gathered_;
 };
 
 // How a writer splits a section that records() hands over: parts of at most `records` records, rendered

@@ -233,6 +233,84 @@ TEST(RecordWriters, ASectionHandedOverWholeWritesTheRecordsOneByOneWould) {
   }
 }
 
+// The same sections streamed: runs of up to runSize records each, rendered last run first (as threads
+// would, in any order) and written in order.
+std::string writeStreamed(std::string_view format, const std::vector<Section>& sections, std::size_t runSize,
+                          const std::vector<std::size_t>& widths = {}) {
+  StringSink sink;
+  const auto writer = makeRecordWriter(format, sink);
+  std::vector<std::string> names;
+  for (const Section& section : sections) names.push_back(section.name);
+  writer->begin(names);
+  for (const Section& section : sections) {
+    writer->section(section.name);
+    const Record shape = section.records.empty() ? Record{} : section.records.front();
+    const RecordRender render = writer->stream(shape, widths);
+    std::vector<std::pair<std::string, std::size_t>> runs((section.records.size() + runSize - 1) / runSize);
+    for (std::size_t run = runs.size(); run-- > 0;) {
+      for (std::size_t i = run * runSize; i < std::min(section.records.size(), (run + 1) * runSize); ++i) {
+        render(section.records[i], runs[run].first);
+        ++runs[run].second;
+      }
+    }
+    writer->run("", 0);  // a script that yields no records
+    for (const auto& [text, records] : runs) writer->run(text, records);
+  }
+  writer->end();
+  return sink.text;
+}
+
+// Streamed, the formats that need no widths write what the records written one by one write.
+TEST(RecordWriters, AStreamedSectionWritesTheRecordsOneByOneWould) {
+  for (const WholeCase& c : kWholeCases) {
+    if (!c.skipped.empty()) continue;
+    for (std::string_view format : {"jsonl", "json", "csv"}) {
+      for (std::size_t runSize : {1, 3, 1000}) {
+        EXPECT_EQ(writeStreamed(format, *c.sections, runSize), writeAll(format, *c.sections))
+            << c.label << ", " << format << ", runs of " << runSize;
+      }
+    }
+  }
+}
+
+// A streamed text table takes the widths it is given (at least its names'), in characters; a wider cell
+// widens its own row and no other; a section without records writes nothing, not even its header.
+TEST(RecordWriters, AStreamedTextTableTakesTheWidthsItIsGiven) {
+  EXPECT_EQ(writeStreamed("text", kAcrossParts, 1, {2, 3}),
+            "key    n\n"
+            "a      1\n"
+            "\xC3\x9C\xC3\x9C\xC3\x9C   22\n"
+            "x    7777\n"
+            "abcd  333\n");
+  EXPECT_EQ(writeStreamed("text", kAcrossParts, 2), writeStreamed("text", kAcrossParts, 1, {0}));
+  EXPECT_EQ(writeStreamed("text", kTwoTables, 1, {3, 3, 4}),
+            "objects\n"
+            "key  to\n"
+            "k1   a, b\n"
+            "k2\n"
+            "\n"
+            "edges\n"
+            "from  to   line\n"
+            "a     b      12\n"
+            "c     d\\t     3\n");
+  EXPECT_EQ(writeStreamed("text", kEmptySection, 1, {10}), "");
+}
+
+// Small pieces reach the sink behind in writes of about the size asked; a large one goes straight on.
+TEST(RecordWriters, AGatheringSinkWritesFewerLargerPieces) {
+  class CountingSink final : public Sink {
+   public:
+    void write(std::string_view bytes) override { pieces.emplace_back(bytes); }
+    std::vector<std::string> pieces;
+  } counted;
+  GatheringSink gathering(counted, 4);
+  for (std::string_view piece : {"ab", "c", "de", "fghij", "k"}) gathering.write(piece);
+  EXPECT_EQ(counted.pieces, (std::vector<std::string>{"abcde", "fghij"}));
+  gathering.flush();
+  gathering.flush();
+  EXPECT_EQ(counted.pieces, (std::vector<std::string>{"abcde", "fghij", "k"}));
+}
+
 // Widths in characters, not bytes, merged over parts; a left-out record widens nothing.
 TEST(RecordWriters, TextColumnsTakeTheWidestKeptCellOfAnyPart) {
   EXPECT_EQ(writeWhole("text", kAcrossParts, {}, {4, 1}),

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "deps/output/record_formats.h"
 #include "deps/output/record_parts.h"
@@ -135,7 +136,8 @@ void appendRow(std::string& out, const std::vector<Column>& columns, AppendCell 
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) out.append("  ");
     const std::size_t start = out.size();
-    const std::size_t padding = columns[i].width - appendCell(i, out);
+    const std::size_t width = appendCell(i, out);
+    const std::size_t padding = columns[i].width > width ? columns[i].width - width : 0;
     const bool holds = out.size() > start;
     if (columns[i].rightAligned) out.insert(start, padding, ' ');
     if (holds) lineEnd = out.size();
@@ -171,6 +173,7 @@ class TextWriter final : public RecordWriter {
 
   void section(std::string_view name) override {
     writeTable();
+    header_.clear();
     name_ = name;
   }
 
@@ -190,23 +193,30 @@ class TextWriter final : public RecordWriter {
   }
 
   void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
-    columns_.assign(shape.size(), Column{});
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-      columns_[i].rightAligned = std::holds_alternative<std::int64_t>(shape[i].value.content);
-      std::string name;
-      columns_[i].width = appendVisible(name, shape[i].name);
-    }
+    layOut(shape, {});
     PartsPool pool(parts_);
     if (measureColumns(pool.pool(), shape, count, fill) == 0) return;
-    std::string text = tableStart();
-    appendRow(text, columns_,
+    std::vector<std::size_t> widths;
+    for (const Column& column : columns_) widths.push_back(column.width);
+    renderSection(*this, pool.pool(), shape, count,
+                  std::min(parts_.records, std::max<std::size_t>(1, kPartBytes / rowBytes())), fill, widths);
+  }
+
+  RecordRender stream(const Record& shape, const std::vector<std::size_t>& widths) override {
+    layOut(shape, widths);
+    header_ = tableStart();
+    appendRow(header_, columns_,
               [&](std::size_t i, std::string& out) { return appendVisible(out, shape[i].name); });
-    sink_.write(text);
-    renderInParts(
-        pool.pool(), shape, count,
-        std::min(parts_.records, std::max<std::size_t>(1, kPartBytes / rowBytes())), fill,
-        [this](const Record& fields, std::string& rows) { appendRecordRow(rows, columns_, fields); },
-        [this](const RenderedPart& part) { sink_.write(part.text); });
+    return [columns = columns_](const Record& fields, std::string& rows) {
+      appendRecordRow(rows, columns, fields);
+    };
+  }
+
+  // The header row waits for the first record, since a section without records writes nothing.
+  void run(std::string_view rendered, std::size_t records) override {
+    if (records == 0) return;
+    if (!header_.empty()) sink_.write(std::exchange(header_, {}));
+    sink_.write(rendered);
     wroteTable_ = true;
   }
 
@@ -215,6 +225,16 @@ class TextWriter final : public RecordWriter {
  private:
   static constexpr std::size_t kPieceBytes = 1 << 20;
   static constexpr std::size_t kPartBytes = 1 << 18;
+
+  // The columns of shape's fields, each as wide as widths says or its field's name.
+  void layOut(const Record& shape, const std::vector<std::size_t>& widths) {
+    columns_.assign(shape.size(), Column{});
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+      columns_[i].rightAligned = std::holds_alternative<std::int64_t>(shape[i].value.content);
+      std::string name;
+      columns_[i].width = std::max(appendVisible(name, shape[i].name), i < widths.size() ? widths[i] : 0);
+    }
+  }
 
   // Widens the columns to the widest cell of the kept records, measured in parts on the pool; returns
   // the number of records kept.
@@ -307,12 +327,19 @@ class TextWriter final : public RecordWriter {
   bool titled_ = false;
   bool wroteTable_ = false;
   std::string name_;
+  std::string header_;  // a streamed section's header row, until its first record
   std::vector<Column> columns_;
   std::string cells_;              // every cell's text, the header row's first
   std::vector<std::size_t> ends_;  // where each cell ends in cells_, row after row
 };
 
 }  // namespace
+
+std::size_t textCellWidth(std::string_view text) {
+  if (plainAscii(text)) return text.size();
+  std::string scratch;
+  return appendVisible(scratch, text);
+}
 
 std::unique_ptr<RecordWriter> makeTextWriter(Sink& sink, WritingParts parts) {
   return std::make_unique<TextWriter>(sink, parts);

@@ -32,6 +32,7 @@ struct ScannedScript {
   bool read = true;      // false when the file could not be read (a warning says why)
   std::string text;      // left empty, unless a visitor keeps the text for the taker
   std::string rendered;  // what a visitor made of the script where it was scanned
+  std::size_t renderedRecords = 0;
   // What a visitor summed where the script was scanned, so that the taker only adds it up.
   std::vector<Edge> edges;     // in the selected contexts
   std::vector<Edge> allEdges;  // in every context
