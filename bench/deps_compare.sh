@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Times sqlxdeps on a generated corpus against peers measured in the same hyperfine run:
+# Times sqlxdeps on a generated corpus against peers measured in the same run, in interleaved rounds
+# (bench/interleaved.py: every command once a round, so that the shared machine's changing load falls
+# on all of them alike):
 #   - sqlxref's full report, the peer of `sqlxdeps edges`, `objects` and the analysis under everything;
 #   - `cat` copying the file that `sqlxdeps refs --format jsonl -o FILE` wrote, the cost of only writing
 #     that many bytes, the peer (added to sqlxref's time) of `refs`;
 #   - `sqlxdeps edges`, the peer of every graph command (impact, needs, order, cycles, check-order,
 #     unused).
-# edges-null is edges with its table thrown away: beside edges it shows what writing the 48 MB file
-# costs the system.
+# edges-null is edges with its table thrown away, and cat-edges cat copying that table over a file
+# of its own: beside edges they show what writing (and flushing on close) the 51 MB file costs the
+# system, which a file truncated and written again on ext4 pays at its close.
 # Then one more run of each under /usr/bin/time for the peak resident memory, set against twice
 # sqlxref's plus the size of the command's output. Optionally, the growth of time and memory with the
 # tree (SCALE).
@@ -22,7 +25,8 @@
 #               corpus's generic names make a name most of the corpus depends on); NEEDS likewise for
 #               needs (default: the object with the most references out)
 #   SCALE       sizes of corpora for the growth table (bench/corpusNk, generated with SEED when
-#               missing); sqlxref and sqlxdeps edges, RUNS times each, in one hyperfine run per size
+#               missing); sqlxref and sqlxdeps edges, SCALE_RUNS times each (default 3), in one
+#               interleaved run per size
 #   OUT         directory for the outputs and timings (default: a new temporary one)
 set -euo pipefail
 
@@ -37,8 +41,8 @@ mkdir -p "$out"
 jobs=()
 [[ -n "${JOBS:-}" ]] && jobs=(-j "$JOBS")
 
-for tool in hyperfine /usr/bin/time python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install -y hyperfine time)" >&2; exit 2; }
+for tool in /usr/bin/time python3; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install -y time python3)" >&2; exit 2; }
 done
 for exe in "$sqlxref" "$sqlxdeps"; do
   [[ -x "$exe" ]] || { echo "no executable at $exe (cmake --preset release && cmake --build --preset release)" >&2; exit 2; }
@@ -62,6 +66,7 @@ add() { labels+=("$1"); commands+=("$2"); }
 add sqlxref "$(q "$sqlxref") -d $(q "$corpus") >/dev/null 2>$(q "$out/report.txt")"
 add edges "$(deps edges) >$(q "$out/edges.txt") 2>$(q "$out/edges.err")"
 add edges-null "$(deps edges) >/dev/null 2>/dev/null"
+add cat-edges "cat $(q "$out/edges.txt") >$(q "$out/edges-copy.txt")"
 add refs "$(deps "refs --format jsonl -o $(q "$out/refs.jsonl")") 2>$(q "$out/refs.err")"
 add cat-refs "cat $(q "$out/refs.jsonl") >$(q "$out/refs-copy.jsonl")"
 add objects "$(deps objects) >$(q "$out/objects.txt") 2>/dev/null"
@@ -78,14 +83,16 @@ for i in "${!labels[@]}"; do
   named+=(-n "${labels[$i]}" "${commands[$i]}")
   printf '  %-12s %s\n' "${labels[$i]}" "${commands[$i]}" >>"$out/commands.txt"
 done
-echo "== one hyperfine run of ${#labels[@]} commands" >&2
-hyperfine --style basic --shell bash --warmup "$warmup" --runs "$runs" --export-json "$out/times.json" \
+# edges writes its table before cat-edges first copies it.
+"$sqlxdeps" edges -d "$corpus" "${jobs[@]}" >"$out/edges.txt" 2>/dev/null
+echo "== ${#labels[@]} commands in $runs interleaved rounds (and $warmup untimed)" >&2
+python3 "$here/interleaved.py" --warmup "$warmup" --runs "$runs" --export-json "$out/times.json" \
   "${named[@]}" >&2
 for i in "${!labels[@]}"; do
   /usr/bin/time -f %M -o "$out/${labels[$i]}.rss" bash -c "${commands[$i]}"
 done
 
-# Growth: sqlxref and sqlxdeps edges on each size, in one hyperfine run per size.
+# Growth: sqlxref and sqlxdeps edges on each size, in one interleaved run per size.
 scale_args=()
 for size in ${SCALE:-}; do
   dir=$repo/bench/corpus$((size / 1000))k
@@ -95,7 +102,7 @@ for size in ${SCALE:-}; do
   fi
   ref="$(q "$sqlxref") -d $(q "$dir") >/dev/null 2>/dev/null"
   edg="$(q "$sqlxdeps") edges -d $(q "$dir") ${jobs[*]:-} >/dev/null 2>/dev/null"
-  hyperfine --style basic --shell bash --warmup 0 --runs "${SCALE_RUNS:-3}" --export-json "$out/scale-$size.json" \
+  python3 "$here/interleaved.py" --warmup 0 --runs "${SCALE_RUNS:-3}" --export-json "$out/scale-$size.json" \
     -n sqlxref "$ref" -n edges "$edg" >&2
   /usr/bin/time -f %M -o "$out/scale-$size-sqlxref.rss" bash -c "$ref"
   /usr/bin/time -f %M -o "$out/scale-$size-edges.rss" bash -c "$edg"
@@ -173,7 +180,9 @@ for label, r in t.items():
     print(header % (label, "%.3f" % r["median"], "%.3f" % r["min"], "%.3f" % r["max"], "%.1f" % mem, out_mb,
                     against, ratio, cap, cap_ratio))
 print()
-print("ratio: the median divided by the sum of the peers' medians, all from the same hyperfine run;")
+print("edges against sqlxref + cat-edges (its table's bytes written by cat): %.2f" %
+      (med["edges"] / (med["sqlxref"] + med["cat-edges"])))
+print("ratio: the median divided by the sum of the peers' medians, all from the same interleaved run;")
 print("mem cap: twice sqlxref's peak plus the command's output (MB of 2^20 bytes).")
 
 if scale:

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Times shell commands in interleaved rounds: each round runs every command once, in forward order on
+even rounds and backward on odd ones, so that a change in the shared machine's load during the
+measurement falls on every command alike instead of on whichever ran while it lasted (as it does when
+each command's runs come one after the other). Writes the medians in hyperfine's JSON shape.
+
+    interleaved.py --runs N [--warmup W] --export-json FILE -n NAME COMMAND [-n NAME COMMAND ...]
+
+COMMAND runs under bash -c; its output is its own business (redirect it in the command). Prints one line
+per command on standard error.
+"""
+import argparse
+import json
+import statistics
+import subprocess
+import sys
+import time
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, required=True)
+    parser.add_argument("--warmup", type=int, default=1)
+    parser.add_argument("--export-json", required=True)
+    parser.add_argument("-n", nargs=2, action="append", metavar=("NAME", "COMMAND"), required=True)
+    args = parser.parse_args()
+
+    commands = args.n
+    times = {name: [] for name, _ in commands}
+    for round_number in range(args.warmup + args.runs):
+        order = commands if round_number % 2 == 0 else list(reversed(commands))
+        for name, command in order:
+            start = time.perf_counter()
+            done = subprocess.run(["bash", "-c", command], stdin=subprocess.DEVNULL)
+            elapsed = time.perf_counter() - start
+            if done.returncode != 0:
+                sys.exit("%s ended with status %d: %s" % (name, done.returncode, command))
+            if round_number >= args.warmup:
+                times[name].append(elapsed)
+
+    results = []
+    for name, _ in commands:
+        runs = times[name]
+        results.append({"command": name, "median": statistics.median(runs), "min": min(runs),
+                        "max": max(runs), "times": runs})
+        print("  %-12s median %8.1f ms   min %8.1f ms   max %8.1f ms" %
+              (name, statistics.median(runs) * 1e3, min(runs) * 1e3, max(runs) * 1e3), file=sys.stderr)
+    with open(args.export_json, "w") as out:
+        json.dump({"results": results}, out, indent=1)
+
+
+if __name__ == "__main__":
+    main()
