@@ -78,6 +78,7 @@ const std::string& fileOf(const Tree& tree, std::size_t object) {
 
 Texts keysOf(const Tree& tree, const std::vector<std::size_t>& objects) {
   Texts keys;
+  keys.reserve(objects.size());
   for (std::size_t object : objects) keys.push_back(keyOf(tree, object));
   return keys;
 }
@@ -281,15 +282,25 @@ void writeReach(const Tree& tree, const Options& options, ContextSet contexts, D
 
 std::string edgeText(const Tree& tree, EdgeIndex edge) {
   const GraphEdge& graphEdge = tree.graph.edges[edge];
-  return keyOf(tree, graphEdge.from) + " -> " + keyOf(tree, graphEdge.to);
+  const std::string& from = keyOf(tree, graphEdge.from);
+  const std::string& to = keyOf(tree, graphEdge.to);
+  std::string text;
+  text.reserve(from.size() + 4 + to.size());
+  text.append(from).append(" -> ").append(to);
+  return text;
 }
 
+// Made by moves: the cycle of a large tangle holds tens of thousands of edges, and a record made from an
+// initializer list copies every text of its lists twice.
 Record cycleRecord(const Tree& tree, const Cycle& cycle) {
   Texts edges;
+  edges.reserve(cycle.edges.size());
   for (EdgeIndex edge : cycle.edges) edges.push_back(edgeText(tree, edge));
-  return {{"size", cycle.nodes.size()},
-          {"objects", keysOf(tree, {cycle.nodes.begin(), cycle.nodes.end()})},
-          {"edges", edges}};
+  Record record;
+  record.push_back({"size", cycle.nodes.size()});
+  record.push_back({"objects", keysOf(tree, {cycle.nodes.begin(), cycle.nodes.end()})});
+  record.push_back({"edges", std::move(edges)});
+  return record;
 }
 
 Finding cycleFinding(const Tree& tree, const Cycle& cycle) {

@@ -233,10 +233,14 @@ void writeRecords(const Report& report, RecordWriter& writer) {
   for (std::size_t i : changes.newCycles) {
     const Cycle& cycle = report.headCycles[i];
     Texts edgeTexts;
+    edgeTexts.reserve(cycle.edges.size());
     for (EdgeIndex edge : cycle.edges) edgeTexts.push_back(edgeText(report, edge));
-    writer.record({{"size", cycle.nodes.size()},
-                   {"objects", nodeKeys(report, {cycle.nodes.begin(), cycle.nodes.end()})},
-                   {"edges", edgeTexts}});
+    // Made by moves: an initializer list would copy every text of a large tangle's lists twice.
+    Record record;
+    record.push_back({"size", cycle.nodes.size()});
+    record.push_back({"objects", nodeKeys(report, {cycle.nodes.begin(), cycle.nodes.end()})});
+    record.push_back({"edges", std::move(edgeTexts)});
+    writer.record(record);
   }
   writer.end();
 }

@@ -37,23 +37,42 @@ std::vector<GraphEdge> sortedEdges(std::size_t nodeCount, const std::vector<Grap
   return sorted;
 }
 
+// Sorts the edges by (from, to). An analysis hands them over by source already, a script's edges after
+// the one before's: sorting each source's short run then does it in place and in cache, where the
+// counting passes scatter every edge twice over the whole array.
+void sortEdges(std::size_t nodeCount, std::vector<GraphEdge>& edges) {
+  const auto bySource = [](const GraphEdge& a, const GraphEdge& b) { return a.from < b.from; };
+  if (!std::is_sorted(edges.begin(), edges.end(), bySource)) {
+    edges = sortedEdges(nodeCount, edges);
+    return;
+  }
+  for (auto run = edges.begin(); run != edges.end();) {
+    const NodeIndex from = run->from;
+    const auto end = std::find_if(run, edges.end(), [&](const GraphEdge& edge) { return edge.from != from; });
+    std::sort(run, end, [](const GraphEdge& a, const GraphEdge& b) { return a.to < b.to; });
+    run = end;
+  }
+}
+
 std::vector<GraphEdge> mergedEdges(std::size_t nodeCount, std::vector<GraphEdge> edges) {
   for (const GraphEdge& edge : edges) {
     if (edge.from >= nodeCount || edge.to >= nodeCount) throw std::logic_error("edge names no node");
   }
   std::erase_if(edges, [](const GraphEdge& edge) { return edge.from == edge.to; });
-  std::vector<GraphEdge> merged;
-  merged.reserve(edges.size());
-  for (const GraphEdge& edge : sortedEdges(nodeCount, edges)) {
-    if (!merged.empty() && merged.back().from == edge.from && merged.back().to == edge.to) {
+  sortEdges(nodeCount, edges);
+  // Merged in place: a second array of every edge would cost as much in fresh pages as the merge itself.
+  std::size_t kept = 0;
+  for (const GraphEdge& edge : edges) {
+    if (kept > 0 && edges[kept - 1].from == edge.from && edges[kept - 1].to == edge.to) {
       for (std::size_t c = 0; c < edge.counts.byContext.size(); ++c) {
-        merged.back().counts.byContext[c] += edge.counts.byContext[c];
+        edges[kept - 1].counts.byContext[c] += edge.counts.byContext[c];
       }
     } else {
-      merged.push_back(edge);
+      edges[kept++] = edge;
     }
   }
-  return merged;
+  edges.resize(kept);
+  return edges;
 }
 
 std::string asciiLower(std::string_view text) {

@@ -58,25 +58,27 @@ std::size_t editDistance(const std::u32string& a, const std::u32string& b) {
 NameLookup lookupName(const Graph& graph, std::string_view name, std::size_t closestCount) {
   const std::u32string wanted = folded(name);
   NameLookup lookup;
-  std::vector<std::pair<std::size_t, NodeIndex>> nearness;  // (distance, key rank)
-  std::vector<NodeIndex> nodeAtRank(graph.nodes.size());
   for (NodeIndex node = 0; node < graph.nodes.size(); ++node) {
-    nodeAtRank[graph.keyRank[node]] = node;
     const auto forms = namings(graph.nodes[node]);
-    if (std::find(forms.begin(), forms.end(), wanted) != forms.end()) {
-      lookup.matches.push_back(node);
-    } else if (lookup.matches.empty()) {
-      // A key is near another key; anything else is near a name or database.name.
-      const bool asKey = name.find('~') != std::string_view::npos;
-      const std::size_t distance =
-          asKey ? editDistance(wanted, forms[0])
-                : std::min(editDistance(wanted, forms[1]), editDistance(wanted, forms[2]));
-      nearness.emplace_back(distance, graph.keyRank[node]);
-    }
+    if (std::find(forms.begin(), forms.end(), wanted) != forms.end()) lookup.matches.push_back(node);
   }
   const auto byKey = [&](NodeIndex a, NodeIndex b) { return graph.keyRank[a] < graph.keyRank[b]; };
   std::sort(lookup.matches.begin(), lookup.matches.end(), byKey);
   if (!lookup.matches.empty()) return lookup;
+
+  // Only a name that matches nothing pays for the distances to every node.
+  std::vector<std::pair<std::size_t, NodeIndex>> nearness;  // (distance, key rank)
+  std::vector<NodeIndex> nodeAtRank(graph.nodes.size());
+  // A key is near another key; anything else is near a name or database.name.
+  const bool asKey = name.find('~') != std::string_view::npos;
+  for (NodeIndex node = 0; node < graph.nodes.size(); ++node) {
+    nodeAtRank[graph.keyRank[node]] = node;
+    const auto forms = namings(graph.nodes[node]);
+    const std::size_t distance =
+        asKey ? editDistance(wanted, forms[0])
+              : std::min(editDistance(wanted, forms[1]), editDistance(wanted, forms[2]));
+    nearness.emplace_back(distance, graph.keyRank[node]);
+  }
   const std::size_t count = std::min(closestCount, nearness.size());
   std::partial_sort(nearness.begin(), nearness.begin() + std::ptrdiff_t(count), nearness.end());
   for (std::size_t i = 0; i < count; ++i) lookup.closest.push_back(nodeAtRank[nearness[i].second]);
