@@ -94,7 +94,8 @@ using RecordRender = std::function<void(const Record& record, std::string& run)>
 
 // Writes a command's records. Call begin once with the names of all the sections the command emits,
 // then for each section, in that order, section(name) and its records, then end. A section's records
-// come either one by one through record() or all at once through one records() call. The writer may
+// come one by one through record(), all at once through one records() call, or streamed (stream(), then
+// run() for each run). The writer may
 // keep a section's records until the section ends (text aligns columns over them).
 class RecordWriter {
  public:

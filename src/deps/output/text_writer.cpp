@@ -1,9 +1,10 @@
 // Tables for a console: per section a header row of the field names and a row per record, columns two
-// spaces apart and as wide as their widest cell in characters (not bytes), integers right-aligned, no
-// blanks at the ends of lines. Lists are joined with ", ", a nested record shows as "name=value" pairs,
-// nested records apart by "; ". Control characters show as escapes (\t, \n, \r, \xHH) so that a name
-// cannot break a row. When a command emits several sections, each table follows its section's name
-// and tables are a blank line apart. A section without records writes nothing.
+// spaces apart and as wide as their widest cell in characters (not bytes), or for a streamed section as
+// wide as it was laid out, integers right-aligned, no blanks at the ends of lines. Lists are joined
+// with ", ", a nested record shows as "name=value" pairs, nested records apart by "; ". Control
+// characters show as escapes (\t, \n, \r, \xHH) so that a name cannot break a row. When a command emits
+// several sections, each table follows its section's name and tables are a blank line apart. A section
+// without records writes nothing.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
