@@ -49,6 +49,8 @@ TEST(DepsOutput, SameOutputOnOneThreadAndOnEight) {
   writeWideTree(tree);
   const std::vector<std::vector<std::string>> commands = {
       {"refs", "--format", "jsonl"},
+      {"refs", "--format", "json"},
+      {"edges"},
       {"edges", "--format", "csv"},
       {"objects"},
       {"order", "--format", "jsonl"},
