@@ -120,16 +120,23 @@ TEST(DepsBadInput, MissingScriptIsWarnedAboutInSqlxrefsWords) {
                                           "sqlxdeps: 1 script read, 1 reference found, 1 warning"}));
 }
 
+// Nothing on standard output either, not even the start of a JSON document that streams its records.
 TEST(DepsBadInput, RootWithoutItsListFailsInOneLine) {
   e2e::FixtureTree tree;
   tree.makeDirectory("empty");
-  for (const char* command : {"objects", "refs", "edges", "order", "unused"}) {
-    const e2e::RunResult result = e2e::runTool({command, "-d", "empty"}, tree.root());
-    EXPECT_EQ(result.status, 2) << command;
-    EXPECT_EQ(result.out, "") << command;
+  const std::vector<std::vector<std::string>> commands = {
+      {"objects"}, {"refs"},  {"refs", "--format", "json"}, {"edges"}, {"edges", "--format", "json"},
+      {"order"},   {"unused"}};
+  for (std::vector<std::string> command : commands) {
+    std::string label;
+    for (const std::string& word : command) label += (label.empty() ? "" : " ") + word;
+    command.insert(command.end(), {"-d", "empty"});
+    const e2e::RunResult result = e2e::runTool(command, tree.root());
+    EXPECT_EQ(result.status, 2) << label;
+    EXPECT_EQ(result.out, "") << label;
     EXPECT_EQ(result.err, e2e::streamLines(
                               {"sqlxdeps: file failure: the root list 'empty\\filelist.txt' does not exist"}))
-        << command;
+        << label;
   }
 }
 

@@ -549,6 +549,68 @@ std::string_view ownFinding(Command command) {
   }
 }
 
+// Each script's records rendered on the thread that scanned it, recordsOf(scanned, emit) emitting them,
+// and written in order as the scripts come in.
+template <typename RecordsOf>
+void renderOnWorkers(ScanHooks& hooks, RecordWriter* writer, RecordRender render, RecordsOf recordsOf) {
+  hooks.onWorker = [render = std::move(render), recordsOf](std::size_t, std::string_view,
+                                                           ScannedScript& scanned) {
+    recordsOf(scanned, [&](const Record& record) {
+      render(record, scanned.rendered);
+      ++scanned.renderedRecords;
+    });
+    scanned.found.references = {};  // rendered: let go here, not by the taker
+  };
+  hooks.inOrder = [writer](const ScannedScript& scanned) {
+    writer->run(scanned.rendered, scanned.renderedRecords);
+  };
+}
+
+// What the scan does beyond summing the edges. refs and edges stream their records as the scripts come
+// in, rendered where each script was scanned (refs' text table, aligned over all its rows, is made on the
+// calling thread): their section is begun here. The other commands wait for the whole tree.
+ScanHooks scanHooks(const Options& options, ContextSet contexts,
+                    std::span<const catalogue::Name* const> objects, RecordWriter* writer) {
+  ScanHooks hooks;
+  const bool refs = options.command == Command::refs;
+  hooks.keepAllEdges = keepsAllEdges(options);
+  if (!refs) hooks.referenceTexts = ReferenceTexts::dropped;
+  hooks.keepEdges = !refs || needsGraph(options);
+  if (refs) {
+    writer->begin({"refs"});
+    writer->section("refs");
+  }
+  if (refs && options.format != "text") {
+    renderOnWorkers(hooks, writer, writer->stream(ReferenceRecord(objects).shape(), {}),
+                    [contexts, objects](const ScannedScript& scanned, const auto& emit) {
+                      ReferenceRecord record(objects);
+                      for (const Reference& reference : scanned.found.references) {
+                        if (contexts.contains(reference.context)) emit(record.of(reference));
+                      }
+                    });
+  } else if (refs) {
+    hooks.inOrder = [contexts, writer,
+                     record = std::make_shared<ReferenceRecord>(objects)](const ScannedScript& scanned) {
+      for (const Reference& reference : scanned.found.references) {
+        if (contexts.contains(reference.context)) writer->record(record->of(reference));
+      }
+    };
+  } else if (options.command == Command::edges && writer != nullptr) {
+    writer->begin({"edges"});
+    writer->section("edges");
+    const bool keepEdges = needsGraph(options);
+    renderOnWorkers(hooks, writer, writer->stream(edgeShape(), edgeWidths(objects)),
+                    [objects, keepEdges](ScannedScript& scanned, const auto& emit) {
+                      Record record = edgeShape();
+                      for (const Edge& edge : scanned.edges) {
+                        if (fillEdge(objects, edge, record)) emit(record);
+                      }
+                      if (!keepEdges) scanned.edges = {};  // written: nothing later reads them
+                    });
+  }
+  return hooks;
+}
+
 }  // namespace
 
 ContextSet selectedContexts(const Options& options) {
@@ -577,60 +639,8 @@ int runCommand(const Options& options, Sink& out) {
   Tree tree;
   RecordWriter* writer = output.records();
 
-  // refs and edges stream their records as the scripts come in, rendered where each script was scanned;
-  // refs' text table, aligned over all its rows, is made on this thread. The rest wait for the whole tree.
-  const bool streamsRefs = options.command == Command::refs;
-  const bool streamsEdges = options.command == Command::edges && writer != nullptr;
-  if (streamsRefs) {
-    writer->begin({"refs"});
-    writer->section("refs");
-  }
   tree.analysis = readLists(options.root, options.list, diagnostics);
-  const std::span<const catalogue::Name* const> objects = tree.analysis.objects;
-  ScanHooks hooks;
-  hooks.keepAllEdges = keepsAllEdges(options);
-  if (!streamsRefs) hooks.referenceTexts = ReferenceTexts::dropped;
-  hooks.keepEdges = !streamsRefs || needsGraph(options);
-  const auto renderOnWorker = [&](RecordRender render, auto recordsOf) {
-    hooks.onWorker = [render = std::move(render), recordsOf](std::size_t, std::string_view,
-                                                             ScannedScript& scanned) {
-      recordsOf(scanned, [&](const Record& record) {
-        render(record, scanned.rendered);
-        ++scanned.renderedRecords;
-      });
-      scanned.found.references = {};  // rendered: let go here, not by the taker
-    };
-    hooks.inOrder = [&](const ScannedScript& scanned) {
-      writer->run(scanned.rendered, scanned.renderedRecords);
-    };
-  };
-  if (streamsRefs && options.format != "text") {
-    renderOnWorker(writer->stream(ReferenceRecord(objects).shape(), {}),
-                   [&](const ScannedScript& scanned, const auto& emit) {
-                     ReferenceRecord record(objects);
-                     for (const Reference& reference : scanned.found.references) {
-                       if (contexts.contains(reference.context)) emit(record.of(reference));
-                     }
-                   });
-  } else if (streamsRefs) {
-    hooks.inOrder = [&, record = std::make_shared<ReferenceRecord>(objects)](const ScannedScript& scanned) {
-      for (const Reference& reference : scanned.found.references) {
-        if (contexts.contains(reference.context)) writer->record(record->of(reference));
-      }
-    };
-  } else if (streamsEdges) {
-    writer->begin({"edges"});
-    writer->section("edges");
-    const bool keepEdges = needsGraph(options);
-    renderOnWorker(writer->stream(edgeShape(), edgeWidths(objects)),
-                   [&, keepEdges](ScannedScript& scanned, const auto& emit) {
-                     Record record = edgeShape();
-                     for (const Edge& edge : scanned.edges) {
-                       if (fillEdge(objects, edge, record)) emit(record);
-                     }
-                     if (!keepEdges) scanned.edges = {};  // written: nothing later reads them
-                   });
-  }
+  const ScanHooks hooks = scanHooks(options, contexts, tree.analysis.objects, writer);
   scanTree(tree.analysis, contexts, options.jobs, diagnostics, hooks);
   if (needsGraph(options)) tree.graph = graphOf(tree.analysis, tree.analysis.edges);
   const Command command = options.command;
