@@ -46,12 +46,13 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
       if (reference.resolution == Resolution::ambiguous) ++scanned.ambiguous;
       if (reference.resolution == Resolution::external) ++scanned.external;
     }
-    if (hooks.keepEdges) appendScriptEdges(references, contexts, scanned.edges);
+    if (hooks.keepEdges || hooks.edgesOnWorker) appendScriptEdges(references, contexts, scanned.edges);
     if (hooks.keepAllEdges) appendScriptEdges(references, ContextSet::all(), scanned.allEdges);
     scanned.referencesFound = references.size();
     if (hooks.onWorker) hooks.onWorker(script, text, scanned);
     // Freed by the thread that made them, not by the taker.
-    if (!hooks.inOrder) scanned.found.references = {};
+    if (!hooks.inOrderReadsReferences) scanned.found.references = {};
+    if (!hooks.keepEdges) scanned.edges = {};
   };
   const auto append = [](std::vector<Edge>& to, const std::vector<Edge>& edges) {
     to.insert(to.end(), edges.begin(), edges.end());

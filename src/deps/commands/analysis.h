@@ -45,16 +45,16 @@ struct Analysis {
 };
 
 // What a command asks of the scan beyond the edges: work on each script's text where it was scanned
-// (filling the result's text or rendered bytes, after its references are summed; it may let them go
-// then), and each result in output order on the calling thread.
+// (filling the result's text or rendered bytes, after its references and edges are summed), and each
+// result in output order on the calling thread. What nothing later reads is let go where it was made.
 struct ScanHooks {
   ScriptVisitor onWorker;
   std::function<void(const ScannedScript& scanned)> inOrder;
-  bool keepEdges = true;     // without it edges stays empty (refs writes references, no edges)
+  bool inOrderReadsReferences = false;  // without it each script's references go after onWorker
+  bool keepEdges = true;                // without it edges stays empty (refs writes references, no edges)
+  bool edgesOnWorker = false;           // each script's edges made for onWorker, kept or not
   bool keepAllEdges = true;  // without it allEdges stays empty (on large trees it is the largest thing held)
-  // Without them the references carry no text; with no inOrder hook they are let go where they were
-  // summed.
-  ReferenceTexts referenceTexts = ReferenceTexts::kept;
+  ReferenceTexts referenceTexts = ReferenceTexts::kept;  // dropped: the references carry no text
 };
 
 // Reads the lists under root into the catalogue and objects (a root whose list does not exist is a

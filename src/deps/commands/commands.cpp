@@ -559,7 +559,6 @@ void renderOnWorkers(ScanHooks& hooks, RecordWriter* writer, RecordRender render
       render(record, scanned.rendered);
       ++scanned.renderedRecords;
     });
-    scanned.found.references = {};  // rendered: let go here, not by the taker
   };
   hooks.inOrder = [writer](const ScannedScript& scanned) {
     writer->run(scanned.rendered, scanned.renderedRecords);
@@ -573,9 +572,11 @@ ScanHooks scanHooks(const Options& options, ContextSet contexts,
                     std::span<const catalogue::Name* const> objects, RecordWriter* writer) {
   ScanHooks hooks;
   const bool refs = options.command == Command::refs;
+  const bool streamsEdges = options.command == Command::edges && writer != nullptr;
   hooks.keepAllEdges = keepsAllEdges(options);
   if (!refs) hooks.referenceTexts = ReferenceTexts::dropped;
-  hooks.keepEdges = !refs || needsGraph(options);
+  hooks.keepEdges = needsGraph(options) || !(refs || streamsEdges);
+  hooks.edgesOnWorker = streamsEdges;
   if (refs) {
     writer->begin({"refs"});
     writer->section("refs");
@@ -589,23 +590,22 @@ ScanHooks scanHooks(const Options& options, ContextSet contexts,
                       }
                     });
   } else if (refs) {
+    hooks.inOrderReadsReferences = true;
     hooks.inOrder = [contexts, writer,
                      record = std::make_shared<ReferenceRecord>(objects)](const ScannedScript& scanned) {
       for (const Reference& reference : scanned.found.references) {
         if (contexts.contains(reference.context)) writer->record(record->of(reference));
       }
     };
-  } else if (options.command == Command::edges && writer != nullptr) {
+  } else if (streamsEdges) {
     writer->begin({"edges"});
     writer->section("edges");
-    const bool keepEdges = needsGraph(options);
     renderOnWorkers(hooks, writer, writer->stream(edgeShape(), edgeWidths(objects)),
-                    [objects, keepEdges](ScannedScript& scanned, const auto& emit) {
+                    [objects](const ScannedScript& scanned, const auto& emit) {
                       Record record = edgeShape();
                       for (const Edge& edge : scanned.edges) {
                         if (fillEdge(objects, edge, record)) emit(record);
                       }
-                      if (!keepEdges) scanned.edges = {};  // written: nothing later reads them
                     });
   }
   return hooks;

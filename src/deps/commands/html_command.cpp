@@ -221,6 +221,7 @@ int runHtml(const Options& options, Sink& out) {
   // The evidence keeps line texts, taken in output order on this thread.
   hooks.onWorker = [](std::size_t, std::string_view text, ScannedScript& scanned) { scanned.text = text; };
   hooks.inOrder = [&](const ScannedScript& scanned) { evidence.add(scanned.found.references, scanned.text); };
+  hooks.inOrderReadsReferences = true;
   scanTree(analysis, contexts, options.jobs, diagnostics, hooks);
 
   const Graph selected = graphOf(analysis, analysis.edges);

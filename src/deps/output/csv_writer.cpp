@@ -10,7 +10,6 @@
 
 #include "deps/output/json_text.h"
 #include "deps/output/record_formats.h"
-#include "deps/output/record_parts.h"
 #include "deps/output/utf8_repair.h"
 
 namespace deps {
@@ -90,7 +89,7 @@ std::string_view fieldCell(const Field& field, std::string& scratch) {
 
 class CsvWriter final : public RecordWriter {
  public:
-  CsvWriter(Sink& sink, WritingParts parts) : sink_(sink), parts_(parts) {}
+  CsvWriter(Sink& sink, WritingParts parts) : RecordWriter(parts), sink_(sink) {}
 
   void begin(const std::vector<std::string>&) override {}
 
@@ -104,11 +103,6 @@ class CsvWriter final : public RecordWriter {
   }
 
   // Rows stand alone; the header goes before the first run that holds one.
-  void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
-    PartsPool pool(parts_);
-    renderSection(*this, pool.pool(), shape, count, parts_.records, fill);
-  }
-
   RecordRender stream(const Record& shape, const std::vector<std::size_t>&) override {
     shape_ = shape;
     return [](const Record& fields, std::string& text) { appendRow(text, fields, fieldCell); };
@@ -134,7 +128,6 @@ class CsvWriter final : public RecordWriter {
   }
 
   Sink& sink_;
-  const WritingParts parts_;
   bool headerDue_ = true;
   bool wroteTable_ = false;
   std::string row_;

@@ -4,14 +4,13 @@
 
 #include "deps/output/json_text.h"
 #include "deps/output/record_formats.h"
-#include "deps/output/record_parts.h"
 
 namespace deps {
 namespace {
 
 class JsonWriter final : public RecordWriter {
  public:
-  JsonWriter(Sink& sink, WritingParts parts) : sink_(sink), parts_(parts) {}
+  JsonWriter(Sink& sink, WritingParts parts) : RecordWriter(parts), sink_(sink) {}
 
   void begin(const std::vector<std::string>&) override { sink_.write("{"); }
 
@@ -33,11 +32,6 @@ class JsonWriter final : public RecordWriter {
   }
 
   // Runs put a comma before every record; the section's first record drops its own.
-  void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
-    PartsPool pool(parts_);
-    renderSection(*this, pool.pool(), shape, count, parts_.records, fill);
-  }
-
   RecordRender stream(const Record&, const std::vector<std::size_t>&) override {
     return [](const Record& fields, std::string& text) {
       text.append(",\n    ");
@@ -62,7 +56,6 @@ class JsonWriter final : public RecordWriter {
   }
 
   Sink& sink_;
-  const WritingParts parts_;
   std::size_t sections_ = 0;
   std::size_t records_ = 0;
   std::string text_;

@@ -6,14 +6,13 @@
 
 #include "deps/output/json_text.h"
 #include "deps/output/record_formats.h"
-#include "deps/output/record_parts.h"
 
 namespace deps {
 namespace {
 
 class JsonLinesWriter final : public RecordWriter {
  public:
-  JsonLinesWriter(Sink& sink, WritingParts parts) : sink_(sink), parts_(parts) {}
+  JsonLinesWriter(Sink& sink, WritingParts parts) : RecordWriter(parts), sink_(sink) {}
 
   void begin(const std::vector<std::string>& sections) override { tagged_ = sections.size() > 1; }
 
@@ -30,12 +29,7 @@ class JsonLinesWriter final : public RecordWriter {
     sink_.write(line_);
   }
 
-  // Each line stands alone, so parts are rendered apart and joined as they are.
-  void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
-    PartsPool pool(parts_);
-    renderSection(*this, pool.pool(), shape, count, parts_.records, fill);
-  }
-
+  // Each line stands alone, so runs are rendered apart and joined as they are.
   RecordRender stream(const Record&, const std::vector<std::size_t>&) override {
     return [this](const Record& fields, std::string& text) { appendLine(text, fields); };
   }
@@ -59,7 +53,6 @@ class JsonLinesWriter final : public RecordWriter {
   }
 
   Sink& sink_;
-  const WritingParts parts_;
   bool tagged_ = false;
   std::string kindPrefix_;
   std::string line_;  // kept between records so that its memory is reused

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "deps/output/record_formats.h"
+#include "deps/output/record_parts.h"
 #include "deps/output/utf8_repair.h"
 #include "failure.h"
 
@@ -43,10 +44,8 @@ const std::vector<std::string_view>& recordFormats() {
 }
 
 void RecordWriter::records(const Record& shape, std::size_t count, const RecordFill& fill) {
-  Record fields = shape;
-  for (std::size_t index = 0; index < count; ++index) {
-    if (fill(index, fields)) record(fields);
-  }
+  PartsPool pool(parts_);
+  renderSection(*this, pool.pool(), shape, count, parts_.records, fill);
 }
 
 void GatheringSink::write(std::string_view bytes) {

@@ -92,21 +92,30 @@ using RecordFill = std::function<bool(std::size_t index, Record& record)>;
 // once, each with its own run.
 using RecordRender = std::function<void(const Record& record, std::string& run)>;
 
+// How a writer splits a section that records() hands over: parts of at most `records` records, rendered
+// on up to `jobs` threads, the calling one included, as -j counts them (0: the run's shared pool). For
+// jobs N the writer starts its N - 1 threads for the section, so that they exist only while it is made.
+struct WritingParts {
+  std::size_t jobs = 0;
+  std::size_t records = 1024;
+};
+
 // Writes a command's records. Call begin once with the names of all the sections the command emits,
 // then for each section, in that order, section(name) and its records, then end. A section's records
 // come one by one through record(), all at once through one records() call, or streamed (stream(), then
-// run() for each run). The writer may
-// keep a section's records until the section ends (text aligns columns over them).
+// run() for each run). The writer may keep a section's records until the section ends (text aligns
+// columns over them).
 class RecordWriter {
  public:
+  explicit RecordWriter(WritingParts parts) : parts_(parts) {}
   virtual ~RecordWriter() = default;
   virtual void begin(const std::vector<std::string>& sections) = 0;
   virtual void section(std::string_view name) = 0;
   virtual void record(const Record& fields) = 0;
   // The whole section: the records that fill makes for the indices 0 .. count - 1, written exactly as
   // record() would write them one after the other. shape holds every record's fields, with values of
-  // the kinds they take. Writers render it in parts on the work pool, holding a bounded number of parts
-  // at once; this default fills and writes one record after the other. Raises what fill raises.
+  // the kinds they take. It is rendered in parts on the work pool through stream() and run(), a bounded
+  // number of parts held at once. Raises what fill raises.
   virtual void records(const Record& shape, std::size_t count, const RecordFill& fill);
   // A section streamed: its records rendered where they are made, in runs, and written in order as they
   // come. stream() lays the section out and returns how one record is rendered; widths holds each
@@ -117,6 +126,12 @@ class RecordWriter {
   virtual RecordRender stream(const Record& shape, const std::vector<std::size_t>& widths) = 0;
   virtual void run(std::string_view rendered, std::size_t records) = 0;
   virtual void end() = 0;
+
+ protected:
+  const WritingParts& parts() const { return parts_; }
+
+ private:
+  const WritingParts parts_;
 };
 
 // The width in characters of a text's cell in a text table.
@@ -134,14 +149,6 @@ class GatheringSink final : public Sink {
   Sink& to_;
   const std::size_t bytes_;
   std::string gathered_;
-};
-
-// How a writer splits a section that records() hands over: parts of at most `records` records, rendered
-// on up to `jobs` threads, the calling one included, as -j counts them (0: the run's shared pool). For
-// jobs N the writer starts its N - 1 threads for the section, so that they exist only while it is made.
-struct WritingParts {
-  std::size_t jobs = 0;
-  std::size_t records = 1024;
 };
 
 // The names of the record formats, in the order a usage text lists them: text, jsonl, json, csv.

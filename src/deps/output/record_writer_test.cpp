@@ -22,23 +22,10 @@ struct Section {
   Records records;
 };
 
-std::string writeAll(std::string_view format, const std::vector<Section>& sections) {
-  StringSink sink;
-  const auto writer = makeRecordWriter(format, sink);
-  std::vector<std::string> names;
-  for (const Section& section : sections) names.push_back(section.name);
-  writer->begin(names);
-  for (const Section& section : sections) {
-    writer->section(section.name);
-    for (const Record& record : section.records) writer->record(record);
-  }
-  writer->end();
-  return sink.text;
-}
-
-// The same sections handed over whole (records()), each leaving out the indices in skipped.
-std::string writeWhole(std::string_view format, const std::vector<Section>& sections,
-                       const std::vector<std::size_t>& skipped, WritingParts parts) {
+// The sections written in format, writeSection(writer, section) handing over each one's records.
+template <typename WriteSection>
+std::string writeSections(std::string_view format, const std::vector<Section>& sections, WritingParts parts,
+                          WriteSection writeSection) {
   StringSink sink;
   const auto writer = makeRecordWriter(format, sink, parts);
   std::vector<std::string> names;
@@ -46,15 +33,32 @@ std::string writeWhole(std::string_view format, const std::vector<Section>& sect
   writer->begin(names);
   for (const Section& section : sections) {
     writer->section(section.name);
-    const Record shape = section.records.empty() ? Record{} : section.records.front();
-    writer->records(shape, section.records.size(), [&](std::size_t index, Record& record) {
+    writeSection(*writer, section);
+  }
+  writer->end();
+  return sink.text;
+}
+
+Record shapeOf(const Section& section) {
+  return section.records.empty() ? Record{} : section.records.front();
+}
+
+std::string writeAll(std::string_view format, const std::vector<Section>& sections) {
+  return writeSections(format, sections, {}, [](RecordWriter& writer, const Section& section) {
+    for (const Record& record : section.records) writer.record(record);
+  });
+}
+
+// The same sections handed over whole (records()), each leaving out the indices in skipped.
+std::string writeWhole(std::string_view format, const std::vector<Section>& sections,
+                       const std::vector<std::size_t>& skipped, WritingParts parts) {
+  return writeSections(format, sections, parts, [&](RecordWriter& writer, const Section& section) {
+    writer.records(shapeOf(section), section.records.size(), [&](std::size_t index, Record& record) {
       if (std::find(skipped.begin(), skipped.end(), index) != skipped.end()) return false;
       record = section.records[index];
       return true;
     });
-  }
-  writer->end();
-  return sink.text;
+  });
 }
 
 // Ü and ï take two bytes each; \xFF is no UTF-8; the note of the second object would end a script.
@@ -237,15 +241,8 @@ TEST(RecordWriters, ASectionHandedOverWholeWritesTheRecordsOneByOneWould) {
 // would, in any order) and written in order.
 std::string writeStreamed(std::string_view format, const std::vector<Section>& sections, std::size_t runSize,
                           const std::vector<std::size_t>& widths = {}) {
-  StringSink sink;
-  const auto writer = makeRecordWriter(format, sink);
-  std::vector<std::string> names;
-  for (const Section& section : sections) names.push_back(section.name);
-  writer->begin(names);
-  for (const Section& section : sections) {
-    writer->section(section.name);
-    const Record shape = section.records.empty() ? Record{} : section.records.front();
-    const RecordRender render = writer->stream(shape, widths);
+  return writeSections(format, sections, {}, [&](RecordWriter& writer, const Section& section) {
+    const RecordRender render = writer.stream(shapeOf(section), widths);
     std::vector<std::pair<std::string, std::size_t>> runs((section.records.size() + runSize - 1) / runSize);
     for (std::size_t run = runs.size(); run-- > 0;) {
       for (std::size_t i = run * runSize; i < std::min(section.records.size(), (run + 1) * runSize); ++i) {
@@ -253,11 +250,9 @@ std::string writeStreamed(std::string_view format, const std::vector<Section>& s
         ++runs[run].second;
       }
     }
-    writer->run("", 0);  // a script that yields no records
-    for (const auto& [text, records] : runs) writer->run(text, records);
-  }
-  writer->end();
-  return sink.text;
+    writer.run("", 0);  // a script that yields no records
+    for (const auto& [text, records] : runs) writer.run(text, records);
+  });
 }
 
 // Streamed, the formats that need no widths write what the records written one by one write.

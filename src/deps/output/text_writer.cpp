@@ -168,7 +168,7 @@ struct PartWidths {
 // written in order, so that only the parts in the batch's window are held at once.
 class TextWriter final : public RecordWriter {
  public:
-  TextWriter(Sink& sink, WritingParts parts) : sink_(sink), parts_(parts) {}
+  TextWriter(Sink& sink, WritingParts parts) : RecordWriter(parts), sink_(sink) {}
 
   void begin(const std::vector<std::string>& sections) override { titled_ = sections.size() > 1; }
 
@@ -180,11 +180,9 @@ class TextWriter final : public RecordWriter {
 
   void record(const Record& fields) override {
     if (ends_.empty()) {
-      columns_.assign(fields.size(), Column{});
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        columns_[i].rightAligned = std::holds_alternative<std::int64_t>(fields[i].value.content);
+      layOut(fields, {});
+      for (std::size_t i = 0; i < fields.size(); ++i)
         addCell(i, [&] { appendVisible(cells_, fields[i].name); });
-      }
     }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       addCell(i, [&] {
@@ -195,12 +193,12 @@ class TextWriter final : public RecordWriter {
 
   void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
     layOut(shape, {});
-    PartsPool pool(parts_);
+    PartsPool pool(parts());
     if (measureColumns(pool.pool(), shape, count, fill) == 0) return;
     std::vector<std::size_t> widths;
     for (const Column& column : columns_) widths.push_back(column.width);
     renderSection(*this, pool.pool(), shape, count,
-                  std::min(parts_.records, std::max<std::size_t>(1, kPartBytes / rowBytes())), fill, widths);
+                  std::min(parts().records, std::max<std::size_t>(1, kPartBytes / rowBytes())), fill, widths);
   }
 
   RecordRender stream(const Record& shape, const std::vector<std::size_t>& widths) override {
@@ -241,14 +239,14 @@ class TextWriter final : public RecordWriter {
   // the number of records kept.
   std::size_t measureColumns(work::Pool& pool, const Record& shape, std::size_t count,
                              const RecordFill& fill) {
-    std::vector<PartWidths> measured(partCount(count, parts_.records));
+    std::vector<PartWidths> measured(partCount(count, parts().records));
     pool.runParts(measured.size(), [&](std::size_t part) {
       PartWidths& widths = measured[part];
       widths.widths.assign(columns_.size(), 0);
       Record record = shape;
       std::string scratch;
-      const std::size_t end = std::min(count, (part + 1) * parts_.records);
-      for (std::size_t index = part * parts_.records; index < end; ++index) {
+      const std::size_t end = std::min(count, (part + 1) * parts().records);
+      for (std::size_t index = part * parts().records; index < end; ++index) {
         if (!fill(index, record)) continue;
         ++widths.kept;
         for (std::size_t i = 0; i < columns_.size() && i < record.size(); ++i)
@@ -324,7 +322,6 @@ class TextWriter final : public RecordWriter {
   }
 
   Sink& sink_;
-  const WritingParts parts_;
   bool titled_ = false;
   bool wroteTable_ = false;
   std::string name_;
