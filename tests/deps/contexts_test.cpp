@@ -148,7 +148,8 @@ TEST(DepsContexts, RefsInEveryFormat) {
 }
 
 // Edges count code and dynamic references (the default contexts); self references make none. The text
-// table is laid out before the scan: keys as wide as the catalogue's widest, numbers seven wide.
+// table is laid out before the scan: keys as wide as nine in ten of the catalogue's (here all three), numbers
+// as wide as their headers and at least six.
 TEST(DepsContexts, EdgesInEveryFormat) {
   e2e::FixtureTree tree;
   writeContextsTree(tree);
@@ -163,12 +164,12 @@ TEST(DepsContexts, EdgesInEveryFormat) {
   expectOutputs(
       tree,
       {{{"edges"},
-        "from                             to                                  code  dynamic   string  "
-        "comment     line   column\n"
-        "Sales~StoredProcedure~UseOrders  Sales~Table~Orders                     2        2        0  "
-        "      0        2       15\n"
-        "Sales~StoredProcedure~UseOrders  Sales~Table~OrdersArchive              1        0        0  "
-        "      0       12       15\n"},
+        "from                             to                                 code  dynamic  string  "
+        "comment    line  column\n"
+        "Sales~StoredProcedure~UseOrders  Sales~Table~Orders                    2        2       0  "
+        "      0       2      15\n"
+        "Sales~StoredProcedure~UseOrders  Sales~Table~OrdersArchive             1        0       0  "
+        "      0      12      15\n"},
        {{"edges", "--format", "jsonl"}, toOrders + "\n" + toArchive + "\n"},
        {{"edges", "--format", "json"},
         "{\n  \"edges\": [\n    " + toOrders + ",\n    " + toArchive + "\n  ]\n}\n"},

@@ -76,6 +76,35 @@ TEST(DepsOutput, SameOutputOnOneThreadAndOnEight) {
   EXPECT_EQ(refs.err, e2e::streamLines({"sqlxdeps: 300 scripts read, 3900 references found, 0 warnings"}));
 }
 
+// The edges table is laid out before the scan from the catalogue's keys: one long name among twelve
+// widens its own row and pads no other.
+TEST(DepsOutput, EdgesTableIsNotPaddedForItsLongestKey) {
+  e2e::FixtureTree tree;
+  const std::string longName = "OrdersOfEveryCustomerSinceTheBeginning";
+  std::vector<std::string> tables = {longName};
+  for (char digit = '0'; digit <= '9'; ++digit) tables.push_back(std::string("T") + digit);
+  std::string list = "Procedures\\P.StoredProcedure.sql\n";
+  for (const std::string& table : tables) {
+    list.append("Tables\\").append(table).append(".Table.sql\n");
+    tree.write("Db/Tables/" + table + ".Table.sql", std::string("CREATE TABLE ").append(table).append(";\n"));
+  }
+  tree.write(
+      "Db/Procedures/P.StoredProcedure.sql",
+      std::string("CREATE PROCEDURE P AS\nSELECT * FROM T1 JOIN ").append(longName).append(" JOIN T2;\n"));
+  tree.write("Db/filelist.txt", list);
+  tree.write("filelist.txt", "Db\n");
+  const e2e::RunResult result = e2e::runTool({"edges"}, tree.root());
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::string expected =
+      "from                  to                      code  dynamic  string  comment    line  column\n"
+      "Db~StoredProcedure~P  Db~Table~T1                1        0       0        0       2      15\n";
+  expected.append("Db~StoredProcedure~P  Db~Table~").append(longName);
+  expected.append("       1        0       0        0       2      23\n");
+  expected.append(
+      "Db~StoredProcedure~P  Db~Table~T2                1        0       0        0       2      67\n");
+  EXPECT_EQ(result.out, expected);
+}
+
 TEST(DepsOutput, OutputFileTakesTheDataAndStandardOutputStaysEmpty) {
   e2e::FixtureTree tree;
   writeWideTree(tree);

@@ -199,12 +199,21 @@ bool fillEdge(std::span<const catalogue::Name* const> objects, const Edge& edge,
 }
 
 // The widths of the edges' text table, fixed before the first script is scanned so that its rows can be
-// written as the scripts come in: keys as wide as the catalogue's widest, numbers wide enough for
-// 9,999,999 (a larger one widens its own row).
+// written as the scripts come in. A key column is as wide as nine keys in ten of the catalogue, so that a
+// few long names do not pad every row of the table (a longer key widens its own row); a number column is
+// as wide as its header, and at least six characters (999,999).
 std::vector<std::size_t> edgeWidths(std::span<const catalogue::Name* const> objects) {
-  constexpr std::size_t kNumberWidth = 7;
+  constexpr std::size_t kNumberWidth = 6;
+  std::vector<std::size_t> keyWidths;
+  keyWidths.reserve(objects.size());
+  for (const catalogue::Name* name : objects) keyWidths.push_back(textCellWidth(name->key()));
   std::size_t keys = 0;
-  for (const catalogue::Name* name : objects) keys = std::max(keys, textCellWidth(name->key()));
+  if (!keyWidths.empty()) {
+    auto tenthFromTop = keyWidths.begin() + static_cast<std::ptrdiff_t>(
+                                                std::min(keyWidths.size() - 1, keyWidths.size() * 9 / 10));
+    std::nth_element(keyWidths.begin(), tenthFromTop, keyWidths.end());
+    keys = *tenthFromTop;
+  }
   std::vector<std::size_t> widths = {keys, keys};
   widths.resize(edgeShape().size(), kNumberWidth);
   return widths;
