@@ -1,5 +1,7 @@
 #include "deps/commands/analysis.h"
 
+#include <algorithm>
+
 #include "deps/references/references.h"
 #include "deps/scan/scan.h"
 #include "failure.h"
@@ -50,6 +52,12 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
     if (hooks.keepAllEdges) appendScriptEdges(references, ContextSet::all(), scanned.allEdges);
     scanned.referencesFound = references.size();
     if (hooks.onWorker) hooks.onWorker(script, text, scanned);
+    if (hooks.edgesByTarget) {
+      // Sorted here, on every thread at once, the graph and the first places find them in order.
+      const auto byTarget = [](const Edge& a, const Edge& b) { return a.to < b.to; };
+      std::sort(scanned.edges.begin(), scanned.edges.end(), byTarget);
+      std::sort(scanned.allEdges.begin(), scanned.allEdges.end(), byTarget);
+    }
     // Freed by the thread that made them, not by the taker.
     if (!hooks.inOrderReadsReferences) scanned.found.references = {};
     if (!hooks.keepEdges) scanned.edges = {};

@@ -53,6 +53,7 @@ struct ScanHooks {
   bool inOrderReadsReferences = false;  // without it each script's references go after onWorker
   bool keepEdges = true;                // without it edges stays empty (refs writes references, no edges)
   bool edgesOnWorker = false;           // each script's edges made for onWorker, kept or not
+  bool edgesByTarget = false;  // each script's kept edges sorted by target (the graph's order) after onWorker
   bool keepAllEdges = true;  // without it allEdges stays empty (on large trees it is the largest thing held)
   ReferenceTexts referenceTexts = ReferenceTexts::kept;  // dropped: the references carry no text
 };

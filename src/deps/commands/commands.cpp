@@ -98,7 +98,7 @@ std::vector<std::size_t> firstReferences(const std::vector<Edge>& edges) {
   for (auto run = first.begin(); run != first.end();) {
     const std::uint32_t from = edges[*run].from;
     const auto end = std::find_if(run, first.end(), [&](std::size_t i) { return edges[i].from != from; });
-    std::sort(run, end, byPair);
+    if (!std::is_sorted(run, end, byPair)) std::sort(run, end, byPair);
     run = end;
   }
   if (!std::is_sorted(first.begin(), first.end(), byPair)) std::sort(first.begin(), first.end(), byPair);
@@ -586,6 +586,8 @@ ScanHooks scanHooks(const Options& options, ContextSet contexts,
   if (!refs) hooks.referenceTexts = ReferenceTexts::dropped;
   hooks.keepEdges = needsGraph(options) || !(refs || streamsEdges);
   hooks.edgesOnWorker = streamsEdges;
+  // edges draws its pictures in the order of first places; nothing else reads the kept edges' order.
+  hooks.edgesByTarget = needsGraph(options) && options.command != Command::edges;
   if (refs) {
     writer->begin({"refs"});
     writer->section("refs");

@@ -49,7 +49,8 @@ void sortEdges(std::size_t nodeCount, std::vector<GraphEdge>& edges) {
   for (auto run = edges.begin(); run != edges.end();) {
     const NodeIndex from = run->from;
     const auto end = std::find_if(run, edges.end(), [&](const GraphEdge& edge) { return edge.from != from; });
-    std::sort(run, end, [](const GraphEdge& a, const GraphEdge& b) { return a.to < b.to; });
+    const auto byTarget = [](const GraphEdge& a, const GraphEdge& b) { return a.to < b.to; };
+    if (!std::is_sorted(run, end, byTarget)) std::sort(run, end, byTarget);
     run = end;
   }
 }
