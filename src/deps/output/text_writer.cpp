@@ -115,6 +115,17 @@ std::size_t appendCell(std::string& out, const Value& value) {
       value.content);
 }
 
+// About the bytes of value's cell: its texts and their separators, escapes aside.
+std::size_t textBytes(const Value& value) {
+  if (const auto* text = std::get_if<std::string>(&value.content)) return text->size();
+  if (const auto* texts = std::get_if<Texts>(&value.content)) {
+    std::size_t bytes = 0;
+    for (const std::string& text : *texts) bytes += text.size() + 2;
+    return bytes;
+  }
+  return 24;
+}
+
 // The width of value's cell in characters; scratch holds the cell when it has to be made to be measured.
 std::size_t widthOf(const Value& value, std::string& scratch) {
   if (const auto* text = std::get_if<std::string>(&value.content); text != nullptr && plainAscii(*text))
@@ -184,6 +195,10 @@ class TextWriter final : public RecordWriter {
       for (std::size_t i = 0; i < fields.size(); ++i)
         addCell(i, [&] { appendVisible(cells_, fields[i].name); });
     }
+    // A cycle's record can hold megabytes of lists: room made once, not by doubling as it is appended.
+    std::size_t bytes = cells_.size();
+    for (const Field& field : fields) bytes += textBytes(field.value);
+    if (bytes > cells_.capacity()) cells_.reserve(std::max(bytes, 2 * cells_.capacity()));
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       addCell(i, [&] {
         if (i < fields.size()) appendCell(cells_, fields[i].value);
