@@ -19,6 +19,15 @@ std::vector<IndexedObject> indexedObjects(std::span<const catalogue::Name* const
 }
 
 void appendFolded(std::string& out, std::string_view text) {
+  // Names are nearly always ASCII: lowered in one pass over the appended bytes.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    const std::size_t start = out.size();
+    out.append(text);
+    for (auto at = out.begin() + static_cast<std::ptrdiff_t>(start); at != out.end(); ++at) {
+      if (*at >= 'A' && *at <= 'Z') *at = static_cast<char>(*at - 'A' + 'a');
+    }
+    return;
+  }
   for (std::size_t at = 0; at < text.size();) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
@@ -132,49 +141,62 @@ std::uint64_t hashOf(std::string_view text) {
 
 ObjectIndex::ObjectIndex(std::span<const IndexedObject> objects) {
   // Each object's folded name with its hash, sorted: the objects of one name then lie together, in
-  // ascending order, without a map of names to build first.
+  // ascending order, without a map of names to build first. The folded names are kept end to end in
+  // one text, not in a string each: ten thousand names are then one allocation, not ten thousand.
   struct Named {
     std::uint64_t hash;
     std::uint32_t object;
   };
-  std::vector<std::string> foldedNames(objects.size());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(objects.size());  // into folded_
   std::vector<Named> byHash;
   byHash.reserve(objects.size());
   databaseOf_.reserve(objects.size());
-  std::string folded;
+  std::size_t nameBytes = 0;
+  for (const IndexedObject& object : objects) nameBytes += object.objectName.size();
+  folded_.reserve(nameBytes + nameBytes / 8);
+  std::string database;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     // Objects come database by database: fold and look up only when the database changes.
     if (i == 0 || objects[i].database != objects[i - 1].database) {
-      folded.clear();
-      appendFolded(folded, objects[i].database);
-      databases_.try_emplace(folded, static_cast<std::uint32_t>(databases_.size()));
+      database.clear();
+      appendFolded(database, objects[i].database);
+      databases_.try_emplace(database, static_cast<std::uint32_t>(databases_.size()));
     }
-    databaseOf_.push_back(databases_.find(folded)->second);
+    databaseOf_.push_back(databases_.find(database)->second);
 
     // A script outside the naming convention has no name that a chain could spell.
     if (objects[i].objectName.empty()) continue;
-    std::string& name = foldedNames[i];
-    appendFolded(name, objects[i].objectName);
-    if (const auto dot = name.find('.'); dot != std::string::npos) schemas_.try_emplace(name.substr(0, dot));
+    const std::size_t start = folded_.size();
+    appendFolded(folded_, objects[i].objectName);
+    spans[i] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(folded_.size() - start)};
+    const std::string_view name = std::string_view(folded_).substr(start);
+    if (const auto dot = name.find('.'); dot != std::string_view::npos) {
+      const std::string_view schema = name.substr(0, dot);
+      if (schemas_.find(schema) == schemas_.end()) schemas_.emplace(schema, true);
+    }
     byHash.push_back({hashOf(name), static_cast<std::uint32_t>(i)});
   }
+  const auto nameOf = [&](std::uint32_t object) {
+    return std::string_view(folded_).substr(spans[object].first, spans[object].second);
+  };
   std::ranges::sort(byHash, [&](const Named& a, const Named& b) {
     if (a.hash != b.hash) return a.hash < b.hash;
-    if (const int order = foldedNames[a.object].compare(foldedNames[b.object]); order != 0) return order < 0;
+    if (const int order = nameOf(a.object).compare(nameOf(b.object)); order != 0) return order < 0;
     return a.object < b.object;
   });
   objects_.reserve(byHash.size());
   for (std::size_t at = 0; at < byHash.size();) {
     const Named& first = byHash[at];
-    NameEntry entry{first.hash, std::move(foldedNames[first.object]),
+    const std::string_view name = nameOf(first.object);
+    NameEntry entry{first.hash, spans[first.object].first, spans[first.object].second,
                     static_cast<std::uint32_t>(objects_.size()), 0};
     for (; at < byHash.size() && byHash[at].hash == entry.hash &&
-           (byHash[at].object == first.object || foldedNames[byHash[at].object] == entry.folded);
+           (byHash[at].object == first.object || nameOf(byHash[at].object) == name);
          ++at) {
       objects_.push_back(byHash[at].object);
       ++entry.count;
     }
-    names_.push_back(std::move(entry));
+    names_.push_back(entry);
   }
 
   std::size_t slotCount = 16;
@@ -201,7 +223,8 @@ std::span<const std::uint32_t> ObjectIndex::named(std::string_view folded, std::
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     const NameEntry& entry = names_[slots_[slot] - 1];
-    if (entry.hash == hash && entry.folded == folded) return {objects_.data() + entry.first, entry.count};
+    if (entry.hash == hash && std::string_view(folded_).substr(entry.begin, entry.length) == folded)
+      return {objects_.data() + entry.first, entry.count};
   }
   return {};
 }

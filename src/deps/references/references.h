@@ -100,7 +100,8 @@ class ObjectIndex {
   // every script is looked up, most of them in vain, so a miss must cost a hash and a probe or two.
   struct NameEntry {
     std::uint64_t hash = 0;
-    std::string folded;
+    std::uint32_t begin = 0;  // the folded name is folded_[begin, begin + length)
+    std::uint32_t length = 0;
     std::uint32_t first = 0;  // the objects in objects_[first, first + count)
     std::uint32_t count = 0;
   };
@@ -108,6 +109,7 @@ class ObjectIndex {
   // a bit table that stays in the cache costs less than a probe of the names' table.
   static constexpr int kFilterRotation = 24;  // the high bits first: the slots take the low ones
   std::vector<std::uint64_t> filter_;
+  std::string folded_;  // every name folded, end to end
   std::vector<NameEntry> names_;
   std::vector<std::uint32_t> slots_;  // 1 + index into names_, 0 for an empty slot
   std::vector<std::uint32_t> objects_;
