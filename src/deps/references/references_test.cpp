@@ -339,6 +339,37 @@ TEST(References, FindLongNamesInAnyCaseAndSpelling) {
                                              "[sales].[CUSTOMERORDERLINES] -> 0", "ABCDEFGH -> 1"}));
 }
 
+// The index folds each catalogued name once, ASCII ones by a shorter path than the rest: both kinds, and
+// a dotted name with letters beyond ASCII, are found in any letter case.
+TEST(References, FindNamesBeyondAsciiInAnyCase) {
+  const IndexedObject objects[] = {
+      {"Db~Table~Plain", "Db", "Table", "Plain"},
+      {"Db~Table~Gr\xc3\xb6\xc3\x9f"
+       "e",
+       "Db", "Table",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e"},  // Größe
+      {"Db~Table~\xc3\x84rger.\xc3\x9c"
+       "bersicht",
+       "Db", "Table",
+       "\xc3\x84rger.\xc3\x9c"
+       "bersicht"},
+  };
+  const ObjectIndex index(objects);
+  // PLAIN, GRÖßE, [ärger].[ÜBERSICHT], and grösse, which simple folding does not make Größe.
+  const ScriptReferences found = findReferences(index, 0,
+                                                "SELECT * FROM PLAIN, GR\xc3\x96\xc3\x9f"
+                                                "E, [\xc3\xa4rger].[\xc3\x9c"
+                                                "BERSICHT], gr\xc3\xb6sse;");
+  std::vector<std::string> texts;
+  for (const Reference& r : found.references) texts.push_back(r.text + " -> " + std::to_string(r.to.at(0)));
+  EXPECT_EQ(texts, (std::vector<std::string>{"PLAIN -> 0",
+                                             "GR\xc3\x96\xc3\x9f"
+                                             "E -> 1",
+                                             "[\xc3\xa4rger].[\xc3\x9c"
+                                             "BERSICHT] -> 2"}));
+}
+
 }  // namespace
 }  // namespace deps
 
