@@ -558,15 +558,22 @@ std::string_view ownFinding(Command command) {
   }
 }
 
-// Each script's records rendered on the thread that scanned it, recordsOf(scanned, emit) emitting them,
-// and written in order as the scripts come in.
-template <typename RecordsOf>
-void renderOnWorkers(ScanHooks& hooks, RecordWriter* writer, RecordRender render, RecordsOf recordsOf) {
-  hooks.onWorker = [render = std::move(render), recordsOf](std::size_t, std::string_view,
-                                                           ScannedScript& scanned) {
+// Each script's records rendered on the thread that scanned it, recordsOf(scanned, emit) emitting them
+// (at most atMost(scanned) of them), and written in order as the scripts come in.
+template <typename AtMost, typename RecordsOf>
+void renderOnWorkers(ScanHooks& hooks, RecordWriter* writer, RecordRender render, AtMost atMost,
+                     RecordsOf recordsOf) {
+  hooks.onWorker = [render = std::move(render), atMost, recordsOf](std::size_t, std::string_view,
+                                                                   ScannedScript& scanned) {
+    std::string& rendered = scanned.rendered;
+    const std::size_t records = atMost(scanned);
     recordsOf(scanned, [&](const Record& record) {
-      render(record, scanned.rendered);
-      ++scanned.renderedRecords;
+      render(record, rendered);
+      // Room for the rest at about the first one's size: one allocation, not a doubling every few rows;
+      // at most a megabyte, since a long first record (a long quoted name) is no measure of the others.
+      constexpr std::size_t kMostReserved = std::size_t{1} << 20;
+      if (++scanned.renderedRecords == 1)
+        rendered.reserve(std::min(kMostReserved, rendered.size() * records + rendered.size() / 4));
     });
   };
   hooks.inOrder = [writer](const ScannedScript& scanned) {
@@ -593,13 +600,15 @@ ScanHooks scanHooks(const Options& options, ContextSet contexts,
     writer->section("refs");
   }
   if (refs && options.format != "text") {
-    renderOnWorkers(hooks, writer, writer->stream(ReferenceRecord(objects).shape(), {}),
-                    [contexts, objects](const ScannedScript& scanned, const auto& emit) {
-                      ReferenceRecord record(objects);
-                      for (const Reference& reference : scanned.found.references) {
-                        if (contexts.contains(reference.context)) emit(record.of(reference));
-                      }
-                    });
+    renderOnWorkers(
+        hooks, writer, writer->stream(ReferenceRecord(objects).shape(), {}),
+        [](const ScannedScript& scanned) { return scanned.found.references.size(); },
+        [contexts, objects](const ScannedScript& scanned, const auto& emit) {
+          ReferenceRecord record(objects);
+          for (const Reference& reference : scanned.found.references) {
+            if (contexts.contains(reference.context)) emit(record.of(reference));
+          }
+        });
   } else if (refs) {
     hooks.inOrderReadsReferences = true;
     hooks.inOrder = [contexts, writer,
@@ -611,13 +620,15 @@ ScanHooks scanHooks(const Options& options, ContextSet contexts,
   } else if (streamsEdges) {
     writer->begin({"edges"});
     writer->section("edges");
-    renderOnWorkers(hooks, writer, writer->stream(edgeShape(), edgeWidths(objects)),
-                    [objects](const ScannedScript& scanned, const auto& emit) {
-                      Record record = edgeShape();
-                      for (const Edge& edge : scanned.edges) {
-                        if (fillEdge(objects, edge, record)) emit(record);
-                      }
-                    });
+    renderOnWorkers(
+        hooks, writer, writer->stream(edgeShape(), edgeWidths(objects)),
+        [](const ScannedScript& scanned) { return scanned.edges.size(); },
+        [objects](const ScannedScript& scanned, const auto& emit) {
+          Record record = edgeShape();
+          for (const Edge& edge : scanned.edges) {
+            if (fillEdge(objects, edge, record)) emit(record);
+          }
+        });
   }
   return hooks;
 }

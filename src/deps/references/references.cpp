@@ -705,6 +705,9 @@ ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std:
       text.size() >= split.fromBytes)
     return findInParts(index, from, text, texts, split);
   ScriptReferences out;
+  // Scripts name a catalogued object about once in every hundred bytes or more often: room for that many
+  // saves most of the vector's doublings, each a copy of every reference so far.
+  out.references.reserve(text.size() / 96);
   ScriptScanner(index, from, text, texts, out).scan();
   return out;
 }
