@@ -425,7 +425,7 @@ bool runCheckOrder(const Tree& tree, ContextSet contexts, Output& output) {
   return !found.empty();
 }
 
-std::vector<NodeIndex> rootsOf(const Tree& tree, const Options& options, Diagnostics& diagnostics) {
+std::vector<NodeIndex> rootsOf(const Graph& graph, const Options& options, Diagnostics& diagnostics) {
   std::vector<NodeIndex> roots;
   if (!options.rootsFile) return roots;
   const std::string content = platform::readWholeFile(*options.rootsFile);
@@ -433,7 +433,7 @@ std::vector<NodeIndex> rootsOf(const Tree& tree, const Options& options, Diagnos
   for (std::string_view line : catalogue::splitListLines(content)) {
     ++lineNumber;
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-    const NameLookup found = lookupName(tree.graph, line);
+    const NameLookup found = lookupName(graph, line);
     if (found.matches.empty()) {
       diagnostics.warn("sqlxdeps: warning: " + *options.rootsFile + ":" + std::to_string(lineNumber) + ": '" +
                        std::string(line) + "' names no catalogued object");
@@ -463,7 +463,8 @@ bool runUnused(const Tree& tree, const Options& options, Diagnostics& diagnostic
   // Mentions in every context, whatever --context selects: the tiers tell them apart.
   const Graph everyMention = graphOf(tree.analysis, tree.analysis.allEdges);
   const std::vector<ContextCounts> mentions = mentionsFromEdges(everyMention);
-  const std::vector<UnusedEntry> found = unused(everyMention, mentions, rootsOf(tree, options, diagnostics));
+  const std::vector<UnusedEntry> found =
+      unused(everyMention, mentions, rootsOf(everyMention, options, diagnostics));
   if (output.sarif()) {
     std::vector<Finding> findings;
     const auto places = ownMentions(tree);
@@ -531,13 +532,15 @@ bool keepsAllEdges(const Options& options) {
   }
 }
 
-// Whether the command reads the graph: objects, refs and edges only for --fail-on cycles or order (the
-// graph is a second copy of the edges, the largest thing these commands would hold).
+// Whether the command reads the graph of the selected contexts: objects, refs, edges and unused only for
+// --fail-on cycles or order (the graph is a second copy of the edges, the largest thing these commands
+// would hold).
 bool needsGraph(const Options& options) {
   switch (options.command) {
     case Command::objects:
     case Command::refs:
     case Command::edges:
+    case Command::unused:  // which reads a graph of its own, of every context
       return failsOn(options, "cycles") || failsOn(options, "order");
     default:
       return true;
@@ -591,10 +594,11 @@ ScanHooks scanHooks(const Options& options, ContextSet contexts,
   const bool streamsEdges = options.command == Command::edges && writer != nullptr;
   hooks.keepAllEdges = keepsAllEdges(options);
   if (!refs) hooks.referenceTexts = ReferenceTexts::dropped;
-  hooks.keepEdges = needsGraph(options) || !(refs || streamsEdges);
+  const bool unused = options.command == Command::unused;
+  hooks.keepEdges = needsGraph(options) || !(refs || streamsEdges || unused);
   hooks.edgesOnWorker = streamsEdges;
   // edges draws its pictures in the order of first places; nothing else reads the kept edges' order.
-  hooks.edgesByTarget = needsGraph(options) && options.command != Command::edges;
+  hooks.edgesByTarget = options.command != Command::edges && (needsGraph(options) || hooks.keepAllEdges);
   if (refs) {
     writer->begin({"refs"});
     writer->section("refs");
