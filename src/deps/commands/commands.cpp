@@ -547,6 +547,20 @@ bool needsGraph(const Options& options) {
   }
 }
 
+// Whether the command reads the first place of a graph edge's references: check-order's records, and
+// the findings of cycles and order.
+bool readsFirstPlaces(const Options& options) {
+  const Command command = options.command;
+  return command == Command::checkOrder ||
+         ((command == Command::cycles || command == Command::order) && options.format == "sarif");
+}
+
+// Whether the command reads the scan's edges themselves, not only a graph of them: objects counts them,
+// edges draws them.
+bool readsEdges(Command command) {
+  return command == Command::objects || command == Command::edges;
+}
+
 std::string_view ownFinding(Command command) {
   switch (command) {
     case Command::cycles:
@@ -669,9 +683,11 @@ int runCommand(const Options& options, Sink& out) {
   const ScanHooks hooks = scanHooks(options, contexts, tree.analysis.objects, writer);
   scanTree(tree.analysis, contexts, options.jobs, diagnostics, hooks);
   if (needsGraph(options)) tree.graph = graphOf(tree.analysis, tree.analysis.edges);
-  const Command command = options.command;
-  if (command == Command::cycles || command == Command::order || command == Command::checkOrder)
+  if (readsFirstPlaces(options)) {
     tree.firstOf = firstReferences(tree.analysis.edges);
+  } else if (needsGraph(options) && !readsEdges(options.command)) {
+    tree.analysis.edges = {};  // the graph holds all that is read from here on; its records need the room
+  }
 
   bool found = false;
   switch (options.command) {

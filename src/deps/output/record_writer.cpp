@@ -49,7 +49,11 @@ void RecordWriter::records(const Record& shape, std::size_t count, const RecordF
 }
 
 void GatheringSink::write(std::string_view bytes) {
-  if (gathered_.empty() && bytes.size() >= bytes_) return to_.write(bytes);
+  // Large enough already: written as it is, after what was gathered (not copied in behind it).
+  if (bytes.size() >= bytes_) {
+    flush();
+    return to_.write(bytes);
+  }
   gathered_.append(bytes);
   if (gathered_.size() >= bytes_) flush();
 }

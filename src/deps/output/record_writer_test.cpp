@@ -237,6 +237,34 @@ TEST(RecordWriters, ASectionHandedOverWholeWritesTheRecordsOneByOneWould) {
   }
 }
 
+// A table laid out hundreds of kilobytes wide, as one large cycle lays out the cycles table: its rows,
+// written one by one cell by cell, come out as the same section handed over whole lays them out, with
+// no blanks at the ends of lines (a row whose last cells are empty ends with its last full one).
+TEST(RecordWriters, TextWritesAWideTableAsTheWholeSectionWould) {
+  Texts objects, edges;
+  for (int i = 0; i < 3000; ++i) objects.push_back("Db~Table~T" + std::to_string(i));
+  for (int i = 0; i < 60000; ++i) edges.push_back("Db~Table~T" + std::to_string(i % 3000) + " -> Db~View~V");
+  Section cycles{"cycles", {}};
+  cycles.records.push_back({{"size", 3000}, {"objects", objects}, {"edges", edges}});
+  cycles.records.push_back(
+      {{"size", 21}, {"objects", Texts{"\xC3\x9C", "a\tb"}}, {"edges", Texts{"x -> y"}}});
+  cycles.records.push_back({{"size", 2}, {"objects", Texts{"p", "q"}}, {"edges", Texts{}}});
+  cycles.records.push_back({{"size", 0}, {"objects", Texts{}}, {"edges", Texts{}}});
+  const std::string oneByOne = writeAll("text", {cycles});
+  EXPECT_TRUE(oneByOne == writeWhole("text", {cycles}, {}, {1, 1000})) << "the layouts differ";
+  EXPECT_GT(oneByOne.size(), std::size_t{1} << 20);
+  std::size_t lines = 0;
+  for (std::size_t end = oneByOne.find('\n'), start = 0; end != std::string::npos;
+       start = end + 1, end = oneByOne.find('\n', start)) {
+    ++lines;
+    EXPECT_TRUE(end == start || oneByOne[end - 1] != ' ') << "line " << lines << " ends with a blank";
+  }
+  EXPECT_EQ(lines, 5u);
+  EXPECT_NE(oneByOne.find("\n  21  \xC3\x9C, a\\tb  "), std::string::npos);
+  EXPECT_NE(oneByOne.find("\n   2  p, q\n"), std::string::npos);
+  EXPECT_NE(oneByOne.find("\n   0\n"), std::string::npos);
+}
+
 // The same sections streamed: runs of up to runSize records each, rendered last run first (as threads
 // would, in any order) and written in order.
 std::string writeStreamed(std::string_view format, const std::vector<Section>& sections, std::size_t runSize,

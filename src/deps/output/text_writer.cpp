@@ -195,10 +195,11 @@ class TextWriter final : public RecordWriter {
       for (std::size_t i = 0; i < fields.size(); ++i)
         addCell(i, [&] { appendVisible(cells_, fields[i].name); });
     }
-    // A cycle's record can hold megabytes of lists: room made once, not by doubling as it is appended.
+    // A cycle's record can hold megabytes of lists: room made once, not by doubling as it is appended,
+    // with a quarter to spare for the small records that tend to follow a large one.
     std::size_t bytes = cells_.size();
     for (const Field& field : fields) bytes += textBytes(field.value);
-    if (bytes > cells_.capacity()) cells_.reserve(std::max(bytes, 2 * cells_.capacity()));
+    if (bytes > cells_.capacity()) cells_.reserve(std::max(bytes + bytes / 4, 2 * cells_.capacity()));
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       addCell(i, [&] {
         if (i < fields.size()) appendCell(cells_, fields[i].value);
@@ -317,7 +318,15 @@ class TextWriter final : public RecordWriter {
     if (ends_.empty()) return;
     std::string text = tableStart();
     std::size_t start = 0;
+    // Columns laid out hundreds of kilobytes wide (a large cycle's list pads every other row to it):
+    // every row written cell by cell, its blanks from a block of them, none built in a piece first.
+    const bool wide = rowBytes() >= kPieceBytes / 4;
     for (std::size_t row = 0; row < ends_.size(); row += columns_.size()) {
+      if (wide || ends_[row + columns_.size() - 1] - start >= kPieceBytes) {
+        sink_.write(std::exchange(text, {}));
+        start = writeLongRow(row, start);
+        continue;
+      }
       appendRow(text, columns_, [&](std::size_t i, std::string& out) {
         const std::size_t end = ends_[row + i];
         out.append(cells_, start, end - start);
@@ -334,6 +343,36 @@ class TextWriter final : public RecordWriter {
     cells_ = std::string();
     ends_ = std::vector<std::size_t>();
     wroteTable_ = true;
+  }
+
+  void writeBlanks(std::size_t count) {
+    static const std::string kBlanks(4096, ' ');
+    for (; count > 0; count -= std::min(count, kBlanks.size()))
+      sink_.write(std::string_view(kBlanks).substr(0, std::min(count, kBlanks.size())));
+  }
+
+  // A long or wide row written cell by cell from the cells, as appendRow lays it out, instead of copied
+  // into a piece first; returns where the next row's cells start.
+  std::size_t writeLongRow(std::size_t row, std::size_t start) {
+    std::size_t last = columns_.size();  // the last cell that holds anything: the line ends with it
+    for (std::size_t i = 0, at = start; i < columns_.size(); at = ends_[row + i], ++i) {
+      if (ends_[row + i] > at) last = i;
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const std::size_t end = ends_[row + i];
+      if (last != columns_.size() && i <= last) {
+        const Column& column = columns_[i];
+        const std::size_t width = cellWidth(column, start, end);
+        const std::size_t padding = column.width > width ? column.width - width : 0;
+        if (i > 0) sink_.write("  ");
+        if (column.rightAligned) writeBlanks(padding);
+        sink_.write(std::string_view(cells_).substr(start, end - start));
+        if (!column.rightAligned && i < last) writeBlanks(padding);
+      }
+      start = end;
+    }
+    sink_.write("\n");
+    return start;
   }
 
   Sink& sink_;
