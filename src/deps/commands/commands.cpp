@@ -84,7 +84,9 @@ Texts keysOf(const Tree& tree, const std::vector<std::size_t>& objects) {
 }
 
 // The edges of analysis.edges behind the graph's edges, index for index: the graph keeps one edge per
-// pair without self-edges, sorted by (from, to), so the same sort of the analysis's pairs lines them up.
+// pair without self-edges, sorted by (from, to), so the same order of the analysis's pairs lines them up.
+// The scan hands the graph commands each script's edges sorted by target, one script after another, so
+// the order is there already as a rule.
 std::vector<std::size_t> firstReferences(const std::vector<Edge>& edges) {
   std::vector<std::size_t> first;
   for (std::size_t i = 0; i < edges.size(); ++i) {
@@ -93,14 +95,6 @@ std::vector<std::size_t> firstReferences(const std::vector<Edge>& edges) {
   const auto byPair = [&](std::size_t a, std::size_t b) {
     return std::pair{edges[a].from, edges[a].to} < std::pair{edges[b].from, edges[b].to};
   };
-  // The scan appends each script's edges in turn, so they run by source already: sorting each source's
-  // short run by target is enough, and far cheaper than sorting them all.
-  for (auto run = first.begin(); run != first.end();) {
-    const std::uint32_t from = edges[*run].from;
-    const auto end = std::find_if(run, first.end(), [&](std::size_t i) { return edges[i].from != from; });
-    if (!std::is_sorted(run, end, byPair)) std::sort(run, end, byPair);
-    run = end;
-  }
   if (!std::is_sorted(first.begin(), first.end(), byPair)) std::sort(first.begin(), first.end(), byPair);
   return first;
 }
@@ -556,9 +550,9 @@ bool readsFirstPlaces(const Options& options) {
 }
 
 // Whether the command reads the scan's edges themselves, not only a graph of them: objects counts them,
-// edges draws them.
-bool readsEdges(Command command) {
-  return command == Command::objects || command == Command::edges;
+// edges draws them (dot, mermaid: the formats without a record writer; its records are streamed).
+bool readsEdges(const Options& options, const RecordWriter* writer) {
+  return options.command == Command::objects || (options.command == Command::edges && writer == nullptr);
 }
 
 std::string_view ownFinding(Command command) {
@@ -608,8 +602,7 @@ ScanHooks scanHooks(const Options& options, ContextSet contexts,
   const bool streamsEdges = options.command == Command::edges && writer != nullptr;
   hooks.keepAllEdges = keepsAllEdges(options);
   if (!refs) hooks.referenceTexts = ReferenceTexts::dropped;
-  const bool unused = options.command == Command::unused;
-  hooks.keepEdges = needsGraph(options) || !(refs || streamsEdges || unused);
+  hooks.keepEdges = needsGraph(options) || readsEdges(options, writer);
   hooks.edgesOnWorker = streamsEdges;
   // edges draws its pictures in the order of first places; nothing else reads the kept edges' order.
   hooks.edgesByTarget = options.command != Command::edges && (needsGraph(options) || hooks.keepAllEdges);
@@ -685,7 +678,7 @@ int runCommand(const Options& options, Sink& out) {
   if (needsGraph(options)) tree.graph = graphOf(tree.analysis, tree.analysis.edges);
   if (readsFirstPlaces(options)) {
     tree.firstOf = firstReferences(tree.analysis.edges);
-  } else if (needsGraph(options) && !readsEdges(options.command)) {
+  } else if (needsGraph(options) && !readsEdges(options, writer)) {
     tree.analysis.edges = {};  // the graph holds all that is read from here on; its records need the room
   }
 

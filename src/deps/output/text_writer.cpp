@@ -318,61 +318,56 @@ class TextWriter final : public RecordWriter {
     if (ends_.empty()) return;
     std::string text = tableStart();
     std::size_t start = 0;
-    // Columns laid out hundreds of kilobytes wide (a large cycle's list pads every other row to it):
-    // every row written cell by cell, its blanks from a block of them, none built in a piece first.
-    const bool wide = rowBytes() >= kPieceBytes / 4;
-    for (std::size_t row = 0; row < ends_.size(); row += columns_.size()) {
-      if (wide || ends_[row + columns_.size() - 1] - start >= kPieceBytes) {
-        sink_.write(std::exchange(text, {}));
-        start = writeLongRow(row, start);
-        continue;
-      }
-      appendRow(text, columns_, [&](std::size_t i, std::string& out) {
-        const std::size_t end = ends_[row + i];
-        out.append(cells_, start, end - start);
-        const std::size_t width = cellWidth(columns_[i], start, end);
-        start = end;
-        return width;
-      });
-      if (text.size() >= kPieceBytes) {
-        sink_.write(text);
-        text.clear();
-      }
-    }
+    for (std::size_t row = 0; row < ends_.size(); row += columns_.size())
+      start = appendKeptRow(text, row, start);
     sink_.write(text);
     cells_ = std::string();
     ends_ = std::vector<std::size_t>();
     wroteTable_ = true;
   }
 
-  void writeBlanks(std::size_t count) {
-    static const std::string kBlanks(4096, ' ');
-    for (; count > 0; count -= std::min(count, kBlanks.size()))
-      sink_.write(std::string_view(kBlanks).substr(0, std::min(count, kBlanks.size())));
-  }
-
-  // A long or wide row written cell by cell from the cells, as appendRow lays it out, instead of copied
-  // into a piece first; returns where the next row's cells start.
-  std::size_t writeLongRow(std::size_t row, std::size_t start) {
+  // Appends a kept row (its cells from start on) to text as appendRow lays a row out, and
+  // returns where the next row's cells start. text goes to the sink whenever it reaches a piece; a cell
+  // or a run of blanks of a quarter piece or more goes there as it is, after text, not copied into it:
+  // a large cycle's lists make cells of megabytes and pad every other row to their width.
+  std::size_t appendKeptRow(std::string& text, std::size_t row, std::size_t start) {
     std::size_t last = columns_.size();  // the last cell that holds anything: the line ends with it
     for (std::size_t i = 0, at = start; i < columns_.size(); at = ends_[row + i], ++i) {
       if (ends_[row + i] > at) last = i;
     }
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
+    for (std::size_t i = 0; i < columns_.size(); start = ends_[row + i], ++i) {
+      if (last == columns_.size() || i > last) continue;
+      const Column& column = columns_[i];
       const std::size_t end = ends_[row + i];
-      if (last != columns_.size() && i <= last) {
-        const Column& column = columns_[i];
-        const std::size_t width = cellWidth(column, start, end);
-        const std::size_t padding = column.width > width ? column.width - width : 0;
-        if (i > 0) sink_.write("  ");
-        if (column.rightAligned) writeBlanks(padding);
-        sink_.write(std::string_view(cells_).substr(start, end - start));
-        if (!column.rightAligned && i < last) writeBlanks(padding);
-      }
-      start = end;
+      const std::size_t width = cellWidth(column, start, end);
+      const std::size_t padding = column.width > width ? column.width - width : 0;
+      if (i > 0) text.append("  ");
+      if (column.rightAligned) appendBlanks(text, padding);
+      appendPiece(text, std::string_view(cells_).substr(start, end - start));
+      if (!column.rightAligned && i < last) appendBlanks(text, padding);
     }
-    sink_.write("\n");
-    return start;
+    text.push_back('\n');
+    if (text.size() >= kPieceBytes) writeOut(text);
+    return ends_[row + columns_.size() - 1];
+  }
+
+  void writeOut(std::string& text) {
+    sink_.write(text);
+    text.clear();
+  }
+
+  void appendPiece(std::string& text, std::string_view piece) {
+    if (piece.size() < kPieceBytes / 4) return static_cast<void>(text.append(piece));
+    writeOut(text);
+    sink_.write(piece);
+  }
+
+  void appendBlanks(std::string& text, std::size_t count) {
+    if (count < kPieceBytes / 4) return static_cast<void>(text.append(count, ' '));
+    static const std::string kBlanks(4096, ' ');
+    writeOut(text);
+    for (; count > 0; count -= std::min(count, kBlanks.size()))
+      sink_.write(std::string_view(kBlanks).substr(0, std::min(count, kBlanks.size())));
   }
 
   Sink& sink_;
