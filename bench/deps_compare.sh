@@ -7,9 +7,10 @@
 #     that many bytes, the peer (added to sqlxref's time) of `refs`;
 #   - `sqlxdeps edges`, the peer of every graph command (impact, needs, order, cycles, check-order,
 #     unused).
-# edges-null is edges with its table thrown away, and cat-edges cat copying that table over a file
-# of its own: beside edges they show what writing (and flushing on close) the 51 MB file costs the
-# system, which a file truncated and written again on ext4 pays at its close.
+# edges-null is edges with its table thrown away, and cat-edges cat copying that table to a file of its
+# own: beside edges they show what writing the 36 MB table costs the system. Every command writes a new
+# output file in each round (OVERWRITE=1: over the one its last round wrote, which on ext4 makes the
+# shell wait for the old file's flush before the command starts; interleaved.py --fresh).
 # Then one more run of each under /usr/bin/time for the peak resident memory, set against twice
 # sqlxref's plus the size of the command's output. Optionally, the growth of time and memory with the
 # tree (SCALE).
@@ -28,6 +29,7 @@
 #               missing); sqlxref and sqlxdeps edges, SCALE_RUNS times each (default 3), in one
 #               interleaved run per size
 #   OUT         directory for the outputs and timings (default: a new temporary one)
+#   OVERWRITE   set: each command writes over its last run's output file instead of a new one
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/corpus_argument.sh" "$@"
@@ -61,21 +63,28 @@ needs_name=${NEEDS:-$(most 6)}
 # refs writes its file first, so that cat has the same bytes to copy in every run.
 "$sqlxdeps" refs --format jsonl -o "$out/refs.jsonl" -d "$corpus" "${jobs[@]}" 2>/dev/null
 
-declare -a labels=() commands=()
-add() { labels+=("$1"); commands+=("$2"); }
-add sqlxref "$(q "$sqlxref") -d $(q "$corpus") >/dev/null 2>$(q "$out/report.txt")"
-add edges "$(deps edges) >$(q "$out/edges.txt") 2>$(q "$out/edges.err")"
+# Each command writes its output file anew in every round: the file its last run wrote is removed
+# before the run, outside the timing (interleaved.py --fresh says why). OVERWRITE=1 writes over it instead.
+declare -a labels=() commands=() fresh=()
+add() {
+  labels+=("$1")
+  commands+=("$2")
+  [[ -n "${3:-}" && -z "${OVERWRITE:-}" ]] && fresh+=(--fresh "$1" "$3")
+  return 0
+}
+add sqlxref "$(q "$sqlxref") -d $(q "$corpus") >/dev/null 2>$(q "$out/report.txt")" "$out/report.txt"
+add edges "$(deps edges) >$(q "$out/edges.txt") 2>$(q "$out/edges.err")" "$out/edges.txt"
 add edges-null "$(deps edges) >/dev/null 2>/dev/null"
-add cat-edges "cat $(q "$out/edges.txt") >$(q "$out/edges-copy.txt")"
-add refs "$(deps "refs --format jsonl -o $(q "$out/refs.jsonl")") 2>$(q "$out/refs.err")"
-add cat-refs "cat $(q "$out/refs.jsonl") >$(q "$out/refs-copy.jsonl")"
-add objects "$(deps objects) >$(q "$out/objects.txt") 2>/dev/null"
-add impact "$(deps "impact $(q "$impact_name")") >$(q "$out/impact.txt") 2>/dev/null"
-add needs "$(deps "needs $(q "$needs_name")") >$(q "$out/needs.txt") 2>/dev/null"
-add order "$(deps order) >$(q "$out/order.txt") 2>/dev/null"
-add cycles "$(deps cycles) >$(q "$out/cycles.txt") 2>/dev/null"
-add check-order "$(deps check-order) >$(q "$out/check-order.txt") 2>/dev/null"
-add unused "$(deps unused) >$(q "$out/unused.txt") 2>/dev/null"
+add cat-edges "cat $(q "$out/edges.txt") >$(q "$out/edges-copy.txt")" "$out/edges-copy.txt"
+add refs "$(deps "refs --format jsonl -o $(q "$out/refs.jsonl")") 2>$(q "$out/refs.err")" "$out/refs.jsonl"
+add cat-refs "cat $(q "$out/refs.jsonl") >$(q "$out/refs-copy.jsonl")" "$out/refs-copy.jsonl"
+add objects "$(deps objects) >$(q "$out/objects.txt") 2>/dev/null" "$out/objects.txt"
+add impact "$(deps "impact $(q "$impact_name")") >$(q "$out/impact.txt") 2>/dev/null" "$out/impact.txt"
+add needs "$(deps "needs $(q "$needs_name")") >$(q "$out/needs.txt") 2>/dev/null" "$out/needs.txt"
+add order "$(deps order) >$(q "$out/order.txt") 2>/dev/null" "$out/order.txt"
+add cycles "$(deps cycles) >$(q "$out/cycles.txt") 2>/dev/null" "$out/cycles.txt"
+add check-order "$(deps check-order) >$(q "$out/check-order.txt") 2>/dev/null" "$out/check-order.txt"
+add unused "$(deps unused) >$(q "$out/unused.txt") 2>/dev/null" "$out/unused.txt"
 
 declare -a named=()
 : >"$out/commands.txt"
@@ -83,11 +92,16 @@ for i in "${!labels[@]}"; do
   named+=(-n "${labels[$i]}" "${commands[$i]}")
   printf '  %-12s %s\n' "${labels[$i]}" "${commands[$i]}" >>"$out/commands.txt"
 done
+if [[ ${#fresh[@]} -gt 0 ]]; then
+  echo "  (each command's output file removed before its run, outside the timing)" >>"$out/commands.txt"
+else
+  echo "  (each command writing over its last run's output file)" >>"$out/commands.txt"
+fi
 # edges writes its table before cat-edges first copies it.
 "$sqlxdeps" edges -d "$corpus" "${jobs[@]}" >"$out/edges.txt" 2>/dev/null
 echo "== ${#labels[@]} commands in $runs interleaved rounds (and $warmup untimed)" >&2
 python3 "$here/interleaved.py" --warmup "$warmup" --runs "$runs" --export-json "$out/times.json" \
-  "${named[@]}" >&2
+  "${fresh[@]}" "${named[@]}" >&2
 for i in "${!labels[@]}"; do
   /usr/bin/time -f %M -o "$out/${labels[$i]}.rss" bash -c "${commands[$i]}"
 done

@@ -37,8 +37,6 @@ Analysis readLists(const std::string& root, const std::string& listName, Diagnos
 
 void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnostics& diagnostics,
               const ScanHooks& hooks) {
-  const std::vector<IndexedObject> indexed = indexedObjects(analysis.objects);
-  const ObjectIndex index(indexed);
   // Each script is summed where it was scanned; the taker, which every script waits for in turn, only
   // appends.
   const ScriptVisitor summarise = [&](std::size_t script, std::string_view text, ScannedScript& scanned) {
@@ -66,7 +64,7 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
     to.insert(to.end(), edges.begin(), edges.end());
   };
   scanScripts(
-      analysis.objects, index, jobs,
+      analysis.objects, jobs,
       [&](std::size_t, ScannedScript& scanned) {
         for (const std::string& warning : scanned.warnings) diagnostics.warn(warning);
         if (!scanned.read) return;
@@ -75,10 +73,10 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
         analysis.ambiguous += scanned.ambiguous;
         analysis.external += scanned.external;
         if (hooks.inOrder) hooks.inOrder(scanned);
-        append(analysis.edges, scanned.edges);
+        if (hooks.edgesIntoAnalysis) append(analysis.edges, scanned.edges);
         append(analysis.allEdges, scanned.allEdges);
       },
-      summarise, hooks.referenceTexts);
+      summarise, hooks.referenceTexts, hooks.meanwhile);
 }
 
 std::vector<GraphNode> graphNodes(std::span<const catalogue::Name* const> names) {
@@ -89,15 +87,19 @@ std::vector<GraphNode> graphNodes(std::span<const catalogue::Name* const> names)
   return nodes;
 }
 
-std::vector<GraphEdge> graphEdges(std::span<const Edge> edges) {
-  std::vector<GraphEdge> graphEdges;
-  graphEdges.reserve(edges.size());
+void appendGraphEdges(std::span<const Edge> edges, std::vector<GraphEdge>& to) {
   for (const Edge& edge : edges) {
     if (edge.from == edge.to) continue;
     GraphEdge graphEdge{static_cast<NodeIndex>(edge.from), static_cast<NodeIndex>(edge.to), {}};
     graphEdge.counts.byContext = edge.counts;
-    graphEdges.push_back(graphEdge);
+    to.push_back(graphEdge);
   }
+}
+
+std::vector<GraphEdge> graphEdges(std::span<const Edge> edges) {
+  std::vector<GraphEdge> graphEdges;
+  graphEdges.reserve(edges.size());
+  appendGraphEdges(edges, graphEdges);
   return graphEdges;
 }
 

@@ -52,10 +52,13 @@ struct ScanHooks {
   std::function<void(const ScannedScript& scanned)> inOrder;
   bool inOrderReadsReferences = false;  // without it each script's references go after onWorker
   bool keepEdges = true;                // without it edges stays empty (refs writes references, no edges)
+  bool edgesIntoAnalysis = true;        // without it the kept edges reach inOrder only, not analysis.edges
   bool edgesOnWorker = false;           // each script's edges made for onWorker, kept or not
   bool edgesByTarget = false;  // each script's kept edges sorted by target (the graph's order) after onWorker
   bool keepAllEdges = true;  // without it allEdges stays empty (on large trees it is the largest thing held)
   ReferenceTexts referenceTexts = ReferenceTexts::kept;  // dropped: the references carry no text
+  // Work for the calling thread once the scan is under way, before it takes the first script.
+  std::function<void()> meanwhile;
 };
 
 // Reads the lists under root into the catalogue and objects (a root whose list does not exist is a
@@ -71,6 +74,7 @@ void scanTree(Analysis& analysis, ContextSet contexts, std::size_t jobs, Diagnos
 // read them.
 std::vector<GraphNode> graphNodes(std::span<const catalogue::Name* const> names);
 std::vector<GraphEdge> graphEdges(std::span<const Edge> edges);
+void appendGraphEdges(std::span<const Edge> edges, std::vector<GraphEdge>& to);
 Graph graphOf(const Analysis& analysis, std::span<const Edge> edges);
 
 // "sqlxdeps: N scripts read, N references found, N warnings".

@@ -644,6 +644,26 @@ ScanHooks scanHooks(const Options& options, ContextSet contexts,
   return hooks;
 }
 
+// The graph of the selected contexts, made while the tree is scanned.
+struct GraphParts {
+  std::vector<GraphNode> nodes;
+  std::vector<GraphEdge> edges;
+};
+
+// Its nodes are made while the first scripts are scanned, and its edges as each script is taken (a
+// source's after the one before's, sorted by target where they were made): after the scan only its
+// arrays are left to lay out. The scan's edges go into the analysis only for what reads them there.
+void graphWhileScanning(const Options& options, const RecordWriter* writer,
+                        std::span<const catalogue::Name* const> objects, ScanHooks& hooks,
+                        GraphParts& parts) {
+  hooks.meanwhile = [objects, &parts] { parts.nodes = graphNodes(objects); };
+  hooks.inOrder = [streamed = std::move(hooks.inOrder), &parts](const ScannedScript& scanned) {
+    if (streamed) streamed(scanned);
+    appendGraphEdges(scanned.edges, parts.edges);
+  };
+  hooks.edgesIntoAnalysis = readsFirstPlaces(options) || readsEdges(options, writer);
+}
+
 }  // namespace
 
 ContextSet selectedContexts(const Options& options) {
@@ -673,14 +693,12 @@ int runCommand(const Options& options, Sink& out) {
   RecordWriter* writer = output.records();
 
   tree.analysis = readLists(options.root, options.list, diagnostics);
-  const ScanHooks hooks = scanHooks(options, contexts, tree.analysis.objects, writer);
+  ScanHooks hooks = scanHooks(options, contexts, tree.analysis.objects, writer);
+  GraphParts graphParts;
+  if (needsGraph(options)) graphWhileScanning(options, writer, tree.analysis.objects, hooks, graphParts);
   scanTree(tree.analysis, contexts, options.jobs, diagnostics, hooks);
-  if (needsGraph(options)) tree.graph = graphOf(tree.analysis, tree.analysis.edges);
-  if (readsFirstPlaces(options)) {
-    tree.firstOf = firstReferences(tree.analysis.edges);
-  } else if (needsGraph(options) && !readsEdges(options, writer)) {
-    tree.analysis.edges = {};  // the graph holds all that is read from here on; its records need the room
-  }
+  if (needsGraph(options)) tree.graph = buildGraph(std::move(graphParts.nodes), std::move(graphParts.edges));
+  if (readsFirstPlaces(options)) tree.firstOf = firstReferences(tree.analysis.edges);
 
   bool found = false;
   switch (options.command) {

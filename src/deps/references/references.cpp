@@ -56,10 +56,15 @@ std::string foldedVariable(std::string_view text) {
   return folded;
 }
 
+// The text between a quoted identifier's delimiters, its doubled closing quotes not undone.
+std::string_view insideQuotes(std::string_view quoted, bool terminated) {
+  return quoted.substr(1, quoted.size() - (terminated ? 2 : 1));
+}
+
 // The inside of a quoted identifier with its doubled closing quote undone, folded.
 void appendUnquotedFolded(std::string& out, std::string_view quoted, bool terminated) {
   const char close = quoted.front() == '[' ? ']' : '"';
-  std::string_view inside = quoted.substr(1, quoted.size() - (terminated ? 2 : 1));
+  const std::string_view inside = insideQuotes(quoted, terminated);
   if (inside.find(close) == std::string_view::npos) return appendFolded(out, inside);
   std::string unquoted;
   for (std::size_t i = 0; i < inside.size(); ++i) {
@@ -268,6 +273,7 @@ struct Part {
   std::size_t end = 0;
   bool quoted = false;
   bool terminated = true;
+  bool escapes = false;  // a quoted part holding a doubled closing quote
   TextPosition position;
 };
 
@@ -461,6 +467,7 @@ class ScriptScanner {
     part.end = end;
     part.quoted = quoted;
     part.terminated = quoted ? token.terminated : true;
+    part.escapes = quoted && token.hasEscapes;
     part.position = token.position;
   }
 
@@ -511,14 +518,22 @@ class ScriptScanner {
     return out;
   }
 
-  // The hash of the part's folded text; for a plain ASCII identifier, which nearly every one is, without
+  // The bytes that fold to the part's folded text as they stand, no quote to undo: a plain identifier,
+  // or the inside of a quoted one that holds no doubled closing quote. Empty for any other.
+  std::string_view asWritten(const Level& level, std::size_t part) const {
+    const Part& p = level.parts[part];
+    const std::string_view text = level.source.text.substr(p.begin, p.end - p.begin);
+    if (!p.quoted) return text;
+    return p.escapes ? std::string_view() : insideQuotes(text, p.terminated);
+  }
+
+  // The hash of the part's folded text; for an ASCII name as written, which nearly every one is, without
   // folding it into a string, since most parts name nothing and are never looked at again.
   const NameHash& hashOf(const Level& level, std::size_t part) {
     if (hashedDone_[part]) return hashes_[part];
-    const Part& p = level.parts[part];
-    if (!p.quoted) {
+    if (const std::string_view written = asWritten(level, part); !written.empty()) {
       hashes_[part] = {};
-      if (hashes_[part].addFoldedAscii(level.source.text.substr(p.begin, p.end - p.begin))) {
+      if (hashes_[part].addFoldedAscii(written)) {
         hashedDone_[part] = true;
         return hashes_[part];
       }
@@ -528,8 +543,9 @@ class ScriptScanner {
   }
 
   // A part is empty when it is a quoted identifier with nothing inside; plain identifiers never are.
-  bool foldsEmpty(const Level& level, std::size_t part) {
-    return level.parts[part].quoted && folded(level, part).empty();
+  bool foldsEmpty(const Level& level, std::size_t part) const {
+    const Part& p = level.parts[part];
+    return p.quoted && p.end - p.begin == (p.terminated ? 2u : 1u);
   }
 
   std::span<const std::uint32_t> singleNamed(const Level& level, std::size_t part) {
@@ -543,9 +559,9 @@ class ScriptScanner {
     if (part == 0 || level.parts[part - 1].begin == level.parts[part - 1].end) return {};
     NameHash hash = hashOf(level, part - 1);
     hash.addDot();
-    const Part& p = level.parts[part];
+    const std::string_view written = asWritten(level, part);
     NameHash ascii = hash;
-    if (!p.quoted && ascii.addFoldedAscii(level.source.text.substr(p.begin, p.end - p.begin))) {
+    if (!written.empty() && ascii.addFoldedAscii(written)) {
       hash = ascii;
     } else {
       hash.add(folded(level, part));
@@ -659,6 +675,10 @@ class ScriptScanner {
 
 namespace {
 
+// Scripts name a catalogued object about once in every hundred bytes or more often: room for that many
+// references saves most of the vector's doublings, each a copy of every reference so far.
+constexpr std::size_t kBytesPerReference = 96;
+
 // A long script in parts scanned at once: the places to split found in one pass over the top level's
 // tokens (the cheap part of the work), each part then scanned from its place with the trackers as they
 // stood there, and the parts joined in order with their deferred strings settled over the whole script.
@@ -671,6 +691,7 @@ ScriptReferences findInParts(const ObjectIndex& index, std::size_t from, std::st
   std::vector<Deferred> deferred(starts.size());
   split.runParts(starts.size(), [&](std::size_t part) {
     const std::size_t stop = part + 1 < starts.size() ? starts[part + 1].at : SIZE_MAX;
+    parts[part].references.reserve((std::min(stop, text.size()) - starts[part].at) / kBytesPerReference);
     ScriptScanner(index, from, text, texts, parts[part]).scanPart(starts[part], stop, deferred[part]);
   });
   std::size_t total = 0;
@@ -705,9 +726,7 @@ ScriptReferences findReferences(const ObjectIndex& index, std::size_t from, std:
       text.size() >= split.fromBytes)
     return findInParts(index, from, text, texts, split);
   ScriptReferences out;
-  // Scripts name a catalogued object about once in every hundred bytes or more often: room for that many
-  // saves most of the vector's doublings, each a copy of every reference so far.
-  out.references.reserve(text.size() / 96);
+  out.references.reserve(text.size() / kBytesPerReference);
   ScriptScanner(index, from, text, texts, out).scan();
   return out;
 }

@@ -20,6 +20,7 @@ const IndexedObject kObjects[] = {
     {"Hr~Role~Staff", "Hr", "Role", "Staff"},                                      // 4
     {"Hr~Schema~Staff", "Hr", "Schema", "Staff"},                                  // 5
     {"Hr~Table~Employees", "Hr", "Table", "Employees"},                            // 6
+    {"Hr~Table~Odd]Name", "Hr", "Table", "Odd]Name"},                              // 7
 };
 constexpr std::size_t kGetOrders = 1;
 constexpr std::size_t kHrOrders = 2;
@@ -125,6 +126,15 @@ TEST(References, ResolveByTheirParts) {
        "#Employees @Employees EmployeesX Employees1 $Employees",
        {"1:46 code `Employees` -> Hr~Table~Employees cross-database"}},
       {kGetOrders, "a.b.c.d.Employees", {"1:9 code `Employees` -> Hr~Table~Employees cross-database"}},
+      // Quoted names are compared unquoted, their doubled closing quotes undone.
+      {kGetOrders, "\"EMPLOYEES\"", {"1:1 code `\"EMPLOYEES\"` -> Hr~Table~Employees cross-database"}},
+      {kGetOrders,
+       "[Sales.Customer]",
+       {"1:1 code `[Sales.Customer]` -> Sales~Table~Sales.Customer same-database"}},
+      {kGetOrders,
+       "[odd]]name] \"Odd]Name\" [Odd]Name]",
+       {"1:1 code `[odd]]name]` -> Hr~Table~Odd]Name cross-database",
+        "1:13 code `\"Odd]Name\"` -> Hr~Table~Odd]Name cross-database"}},
       {kGetOrders, "Employees.", {"1:1 code `Employees` -> Hr~Table~Employees cross-database"}},
   };
   for (const ResolutionCase& c : cases) EXPECT_EQ(describeAll(c.from, c.text), c.expected) << c.text;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "failure.h"
 #include "platform/file_size.h"
@@ -27,10 +28,13 @@ constexpr std::size_t kScriptsPerThread = 32;
 constexpr std::uint64_t kLongShare = 64;
 constexpr std::size_t kMaxAhead = 16;
 constexpr std::uint64_t kAheadBytes = std::uint64_t{64} << 20;
-// A script that holds more than kSplitShares workers' shares of the whole text would hold the end of the
-// run up even when started first: it is scanned in parts of about kPartBytes at once. Shorter ones are
-// left whole, since the parts' first pass over the tokens and their join cost time and memory of their own.
-constexpr std::uint64_t kSplitShares = 2;
+// A script that holds more than a worker's share of the whole text holds the end of the run up even when
+// started first, since it alone takes a thread longer than the other scripts take each: it is scanned in
+// parts of about kPartBytes at once. (Left whole up to two shares, the 3 MB script of the 10k corpus ran
+// for 62 ms of a 74 ms scan on 15 threads, which idled behind it at its turn; split, the scan took 65 ms.)
+// Shorter ones are left whole, since the parts' first pass over the tokens and their join cost time and
+// memory of their own.
+constexpr std::uint64_t kSplitShares = 1;
 constexpr std::size_t kPartBytes = std::size_t{128} << 10;
 // Sizes asked of the system in parts of this many scripts, on the pool.
 constexpr std::size_t kSizesPerPart = 256;
@@ -144,16 +148,29 @@ LoadedScript loadScriptTolerantly(std::string_view path) {
   return loaded;
 }
 
-void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
+void scanScripts(std::span<const catalogue::Name* const> scripts, std::size_t jobs,
                  const std::function<void(std::size_t script, ScannedScript& scanned)>& take,
-                 const ScriptVisitor& onWorker, ReferenceTexts texts) {
+                 const ScriptVisitor& onWorker, ReferenceTexts texts,
+                 const std::function<void()>& meanwhile) {
   // -j N: a pool of its own with N - 1 threads beside this one; otherwise the run's shared pool.
   std::unique_ptr<work::Pool> ownPool;
   if (jobs > 0) ownPool = std::make_unique<work::Pool>(jobs - 1);
   work::Pool& pool = ownPool ? *ownPool : work::sharedPool();
+  // The index is built while the other threads ask the system for the scripts' sizes: neither needs
+  // the other, and both mostly wait (on names spread over memory, on the system), so the scan starts
+  // after the longer of the two instead of after both.
+  std::optional<ObjectIndex> built;
+  LongScripts longScripts;
+  pool.runParts(2, [&](std::size_t part) {
+    if (part == 0) {
+      built.emplace(indexedObjects(scripts));
+    } else {
+      longScripts = findLongScripts(scripts, pool);
+    }
+  });
+  const ObjectIndex& index = *built;
   // The longest scripts run in a batch of their own, enrolled first so that threads take them before
   // the rest, and wait there until their turn; the ordered batch passes over them.
-  const LongScripts longScripts = findLongScripts(scripts, pool);
   const std::vector<std::size_t>& ahead = longScripts.ahead;
   const TextSplit split{pool.partsRunner(), kPartBytes, longScripts.splitFrom};
   std::vector<bool> isAhead(scripts.size(), false);
@@ -168,6 +185,7 @@ void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIn
                                               scanned = scan(*scripts[script], script, index, onWorker, texts,
                                                              split);
                                           });
+  if (meanwhile) meanwhile();
   for (std::size_t script = 0; script < scripts.size(); ++script) {
     ScannedScript& inOrder = batch.take();
     take(script, isAhead[script] ? early.take() : inOrder);

@@ -41,16 +41,19 @@ struct ScannedScript {
   std::size_t external = 0;
 };
 
-// Loads and searches scripts[i] against index on up to jobs threads (0: every core the process may
-// use) and hands each result to take in the order of scripts, on the calling thread, so that the
-// output is the same on any number of threads. scripts[i] is the object at index i of index.
+// Loads and searches scripts[i] for references to the scripts' objects (the index of indexedObjects(
+// scripts), in which scripts[i] is the object at index i) on up to jobs threads (0: every core the
+// process may use) and hands each result to take in the order of scripts, on the calling thread, so
+// that the output is the same on any number of threads.
 // onWorker, when given, is called on the thread that scanned each script, with its decoded text (gone
 // once the script is taken) and its result, which it may add to (text, rendered). Calls for different
-// scripts may run at once.
+// scripts may run at once. meanwhile, when given, runs on the calling thread once the scan is under way,
+// before the first script is taken.
 using ScriptVisitor = std::function<void(std::size_t script, std::string_view text, ScannedScript& scanned)>;
-void scanScripts(std::span<const catalogue::Name* const> scripts, const ObjectIndex& index, std::size_t jobs,
+void scanScripts(std::span<const catalogue::Name* const> scripts, std::size_t jobs,
                  const std::function<void(std::size_t script, ScannedScript& scanned)>& take,
-                 const ScriptVisitor& onWorker = {}, ReferenceTexts texts = ReferenceTexts::kept);
+                 const ScriptVisitor& onWorker = {}, ReferenceTexts texts = ReferenceTexts::kept,
+                 const std::function<void()>& meanwhile = {});
 
 // "sqlxdeps: warning: " and the text.
 std::string warningLine(std::string_view text);
