@@ -15,6 +15,7 @@
 #include "failure.h"
 #include "platform/files.h"
 #include "version.h"
+#include "work/pool.h"
 
 namespace deps {
 namespace {
@@ -62,6 +63,7 @@ struct Tree {
   Graph graph;
   // The edge of analysis.edges behind each graph edge: its first reference's place.
   std::vector<std::size_t> firstOf;
+  std::size_t jobs = 0;  // -j: the threads for the command's own work (0: every core)
 };
 
 ContextMask maskOf(ContextSet set) {
@@ -76,11 +78,23 @@ const std::string& fileOf(const Tree& tree, std::size_t object) {
   return tree.analysis.objects[object]->path();
 }
 
-Texts keysOf(const Tree& tree, const std::vector<std::size_t>& objects) {
-  Texts keys;
-  keys.reserve(objects.size());
-  for (std::size_t object : objects) keys.push_back(keyOf(tree, object));
-  return keys;
+// Calls make(i) for every i below count; for many, in parts on the pool (-j N: a pool of its own), since
+// each text made from keys waits on the objects' names, spread over memory.
+template <typename Make>
+void makeEach(const Tree& tree, std::size_t count, const Make& make) {
+  constexpr std::size_t kPartSize = 2048;
+  const std::size_t parts = (count + kPartSize - 1) / kPartSize;
+  if (parts < 4) {
+    for (std::size_t i = 0; i < count; ++i) make(i);
+    return;
+  }
+  std::unique_ptr<work::Pool> own;
+  if (tree.jobs > 0) own = std::make_unique<work::Pool>(tree.jobs - 1);
+  work::Pool& pool = own ? *own : work::sharedPool();
+  pool.runParts(parts, [&](std::size_t part) {
+    const std::size_t end = std::min(count, (part + 1) * kPartSize);
+    for (std::size_t i = part * kPartSize; i < end; ++i) make(i);
+  });
 }
 
 // The edges of analysis.edges behind the graph's edges, index for index: the graph keeps one edge per
@@ -296,12 +310,13 @@ std::string edgeText(const Tree& tree, EdgeIndex edge) {
 // Made by moves: the cycle of a large tangle holds tens of thousands of edges, and a record made from an
 // initializer list copies every text of its lists twice.
 Record cycleRecord(const Tree& tree, const Cycle& cycle) {
-  Texts edges;
-  edges.reserve(cycle.edges.size());
-  for (EdgeIndex edge : cycle.edges) edges.push_back(edgeText(tree, edge));
+  Texts objects(cycle.nodes.size());
+  makeEach(tree, objects.size(), [&](std::size_t i) { objects[i] = keyOf(tree, cycle.nodes[i]); });
+  Texts edges(cycle.edges.size());
+  makeEach(tree, edges.size(), [&](std::size_t i) { edges[i] = edgeText(tree, cycle.edges[i]); });
   Record record;
   record.push_back({"size", cycle.nodes.size()});
-  record.push_back({"objects", keysOf(tree, {cycle.nodes.begin(), cycle.nodes.end()})});
+  record.push_back({"objects", std::move(objects)});
   record.push_back({"edges", std::move(edges)});
   return record;
 }
@@ -690,6 +705,7 @@ int runCommand(const Options& options, Sink& out) {
   GatheringSink gathered(out);
   Output output(options, gathered);
   Tree tree;
+  tree.jobs = options.jobs;
   RecordWriter* writer = output.records();
 
   tree.analysis = readLists(options.root, options.list, diagnostics);

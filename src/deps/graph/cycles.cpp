@@ -93,13 +93,18 @@ bool insideGroup(const Graph& graph, const Components& components, EdgeIndex e) 
   return components.of[edge.from] == components.of[edge.to] && components.size[components.of[edge.from]] > 1;
 }
 
+// By (from key, to key): each edge's two key ranks in one number beside it, so that the sort compares
+// numbers in place instead of looking up four ranks for every comparison (a large tangle's cycle holds
+// tens of thousands of edges). No two edges share a pair, so the order is the same either way.
 void sortEdgesByKeys(const Graph& graph, std::vector<EdgeIndex>& edges) {
-  std::sort(edges.begin(), edges.end(), [&](EdgeIndex a, EdgeIndex b) {
-    const GraphEdge& x = graph.edges[a];
-    const GraphEdge& y = graph.edges[b];
-    return std::tuple(graph.keyRank[x.from], graph.keyRank[x.to]) <
-           std::tuple(graph.keyRank[y.from], graph.keyRank[y.to]);
-  });
+  std::vector<std::pair<std::uint64_t, EdgeIndex>> keyed;
+  keyed.reserve(edges.size());
+  for (const EdgeIndex e : edges) {
+    const GraphEdge& edge = graph.edges[e];
+    keyed.emplace_back(std::uint64_t{graph.keyRank[edge.from]} << 32 | graph.keyRank[edge.to], e);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t i = 0; i < keyed.size(); ++i) edges[i] = keyed[i].second;
 }
 
 // The groups of two or more nodes, with the live edges inside them that keep says to report.

@@ -193,7 +193,7 @@ class TextWriter final : public RecordWriter {
     if (ends_.empty()) {
       layOut(fields, {});
       for (std::size_t i = 0; i < fields.size(); ++i)
-        addCell(i, [&] { appendVisible(cells_, fields[i].name); });
+        addCell(i, [&] { return appendVisible(cells_, fields[i].name); });
     }
     // A cycle's record can hold megabytes of lists: room made once, not by doubling as it is appended,
     // with a quarter to spare for the small records that tend to follow a large one.
@@ -201,9 +201,7 @@ class TextWriter final : public RecordWriter {
     for (const Field& field : fields) bytes += textBytes(field.value);
     if (bytes > cells_.capacity()) cells_.reserve(std::max(bytes + bytes / 4, 2 * cells_.capacity()));
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-      addCell(i, [&] {
-        if (i < fields.size()) appendCell(cells_, fields[i].value);
-      });
+      addCell(i, [&] { return i < fields.size() ? appendCell(cells_, fields[i].value) : 0; });
     }
   }
 
@@ -296,15 +294,15 @@ class TextWriter final : public RecordWriter {
     return text;
   }
 
+  // append() appends the cell and returns its width. What it appends shows control characters as
+  // escapes, so the cell is printable ASCII exactly when its width is its size.
   template <typename Append>
   void addCell(std::size_t column, Append append) {
     const std::size_t start = cells_.size();
-    append();
+    const std::size_t width = append();
     Column& at = columns_[column];
-    const std::string_view cell = std::string_view(cells_).substr(start);
-    const bool plain = plainAscii(cell);
-    at.plain = at.plain && plain;
-    at.width = std::max(at.width, plain ? cell.size() : characterCount(cell));
+    at.plain = at.plain && width == cells_.size() - start;
+    at.width = std::max(at.width, width);
     ends_.push_back(cells_.size());
   }
 
