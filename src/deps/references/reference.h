@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -55,7 +54,8 @@ struct ContextSet {
 };
 
 // Object indexes, ascending. A reference nearly always reaches one object and names no other, so up to
-// two are held in place: the hundreds of thousands of references of a tree then cost no allocation each.
+// two are held in place, in the room of the pointer to a longer list: the hundreds of thousands of
+// references of a tree then cost no allocation each, and 16 bytes a list.
 class ObjectList {
  public:
   ObjectList() = default;
@@ -101,46 +101,57 @@ class ObjectList {
 
  private:
   static constexpr std::uint32_t kInPlace = 2;
-  const std::uint32_t* data() const { return heap_ != nullptr ? heap_.get() : inPlace_; }
+  bool onHeap() const { return capacity_ > kInPlace; }
+  const std::uint32_t* data() const { return onHeap() ? heap_ : inPlace_; }
+  std::uint32_t* data() { return onHeap() ? heap_ : inPlace_; }
   void release() {
-    heap_.reset();
+    if (onHeap()) delete[] heap_;
     size_ = 0;
     capacity_ = kInPlace;
   }
   void take(ObjectList& other) {
-    std::copy(std::begin(other.inPlace_), std::end(other.inPlace_), inPlace_);
-    heap_ = std::move(other.heap_);
+    if (other.onHeap()) {
+      heap_ = other.heap_;
+    } else {
+      std::copy(other.inPlace_, other.inPlace_ + other.size_, inPlace_);
+    }
     size_ = other.size_;
     capacity_ = other.capacity_;
-    other.release();
+    other.size_ = 0;
+    other.capacity_ = kInPlace;  // the heap list, if any, is this one's now
   }
 
-  std::uint32_t inPlace_[kInPlace]{};
+  union {
+    std::uint32_t inPlace_[kInPlace];
+    std::uint32_t* heap_;  // when capacity_ is above kInPlace
+  };
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = kInPlace;
-  std::unique_ptr<std::uint32_t[]> heap_;
 };
 
 inline void ObjectList::push_back(std::size_t object) {
   if (size_ == capacity_) {
-    auto grown = std::make_unique<std::uint32_t[]>(2 * capacity_);
-    std::copy(begin(), end(), grown.get());
-    heap_ = std::move(grown);
+    auto* grown = new std::uint32_t[2 * capacity_];
+    std::copy(begin(), end(), grown);
+    if (onHeap()) delete[] heap_;
+    heap_ = grown;
     capacity_ *= 2;
   }
-  (heap_ != nullptr ? heap_.get() : inPlace_)[size_++] = static_cast<std::uint32_t>(object);
+  data()[size_++] = static_cast<std::uint32_t>(object);
 }
 
+// Kept small (80 bytes with this library): a script holds one for about every 60 bytes of its text, and
+// a long script's are all held at once.
 struct Reference {
-  std::size_t from = 0;             // index of the script's object in the indexed objects
+  std::uint32_t from = 0;           // index of the script's object in the indexed objects
   std::uint32_t line = 0;           // of the chain's first character, 1-based
   std::uint32_t column = 0;         // of the chain's first character, in characters, 1-based
   Context context = Context::code;  // where the chain stands
-  std::string text;                 // the chain as written in the file, from its first to its last byte
-  ObjectList to;                    // the resolved objects
-  ObjectList also;                  // the other objects the chain's object part names
   Resolution resolution = Resolution::sameDatabase;
   bool self = false;  // to holds the script's own object
+  std::string text;   // the chain as written in the file, from its first to its last byte
+  ObjectList to;      // the resolved objects
+  ObjectList also;    // the other objects the chain's object part names
 };
 
 // What one script's text yields.
