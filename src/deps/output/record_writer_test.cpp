@@ -319,6 +319,24 @@ TEST(RecordWriters, AStreamedTextTableTakesTheWidthsItIsGiven) {
   EXPECT_EQ(writeStreamed("text", kEmptySection, 1, {10}), "");
 }
 
+// Rows of plain texts and numbers, the streamed rows of edges: empty texts before and after the others, a
+// cell wider than its column, a negative number; the line ends with its last cell that holds anything.
+TEST(RecordWriters, AStreamedTextRowEndsWithItsLastCellThatHoldsAnything) {
+  const std::vector<Section> rows = {{"edges",
+                                      {{{"a", "x"}, {"n", 1}, {"b", ""}},
+                                       {{"a", ""}, {"n", 22}, {"b", "y"}},
+                                       {{"a", "wide"}, {"n", -3}, {"b", "z"}},
+                                       {{"a", ""}, {"n", 4}, {"b", ""}},
+                                       {{"a", "q"}, {"n", 123}, {"b", ""}}}}};
+  EXPECT_EQ(writeStreamed("text", rows, 2, {3, 2, 2}),
+            "a     n  b\n"
+            "x     1\n"
+            "     22  y\n"
+            "wide  -3  z\n"
+            "      4\n"
+            "q    123\n");
+}
+
 // Small pieces reach the sink behind in writes of about the size asked; a large one goes straight on.
 TEST(RecordWriters, AGatheringSinkWritesFewerLargerPieces) {
   class CountingSink final : public Sink {

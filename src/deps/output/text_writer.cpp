@@ -6,6 +6,7 @@
 // several sections, each table follows its section's name and tables are a blank line apart. A section
 // without records writes nothing.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -159,8 +160,53 @@ void appendRow(std::string& out, const std::vector<Column>& columns, AppendCell 
   out.push_back('\n');
 }
 
+// A row of printable ASCII texts and integers (nearly every streamed row: keys and counts), laid out as
+// appendRow lays it out but in one piece: its length is known before anything is written, so each cell
+// and run of blanks is copied straight to its place instead of appended piece by piece. False, having
+// written nothing, for a row with any other cell or fewer fields than columns.
+bool appendPlainRow(std::string& out, const std::vector<Column>& columns, const Record& fields) {
+  constexpr std::size_t kMostColumns = 16;
+  if (columns.size() > kMostColumns || fields.size() < columns.size()) return false;
+  std::array<std::string_view, kMostColumns> cells;
+  std::array<std::array<char, 24>, kMostColumns> digits;
+  std::size_t last = columns.size();  // the last cell that holds anything: the line ends with it
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const auto& content = fields[i].value.content;
+    if (const auto* text = std::get_if<std::string>(&content)) {
+      if (!plainAscii(*text)) return false;
+      cells[i] = *text;
+    } else if (const auto* number = std::get_if<std::int64_t>(&content)) {
+      char* const first = digits[i].data();
+      cells[i] = std::string_view(first, std::to_chars(first, first + digits[i].size(), *number).ptr);
+    } else {
+      return false;
+    }
+    if (!cells[i].empty()) last = i;
+  }
+  const auto padding = [&](std::size_t i) {
+    const bool trailing = i == last && !columns[i].rightAligned;
+    return trailing || columns[i].width <= cells[i].size() ? 0 : columns[i].width - cells[i].size();
+  };
+  // The row is blanks but for its cells: laid out as one run of blanks, each cell copied to its place.
+  std::array<std::size_t, kMostColumns> places;
+  std::size_t length = 0;  // up to the end of the last cell
+  for (std::size_t i = 0; last < columns.size() && i <= last; ++i) {
+    length += i > 0 ? 2 : 0;
+    places[i] = length + (columns[i].rightAligned ? padding(i) : 0);
+    length += padding(i) + cells[i].size();
+  }
+  const std::size_t start = out.size();
+  out.resize(start + length + 1, ' ');
+  char* const row = out.data() + start;
+  for (std::size_t i = 0; last < columns.size() && i <= last; ++i)
+    std::memcpy(row + places[i], cells[i].data(), cells[i].size());
+  row[length] = '\n';
+  return true;
+}
+
 // The row of a record: a cell per column, empty where the record has no field.
 void appendRecordRow(std::string& out, const std::vector<Column>& columns, const Record& fields) {
+  if (appendPlainRow(out, columns, fields)) return;
   appendRow(out, columns, [&](std::size_t i, std::string& text) -> std::size_t {
     return i < fields.size() ? appendCell(text, fields[i].value) : 0;
   });

@@ -94,9 +94,12 @@ using ExecutedVariables = std::unordered_map<std::string, std::size_t>;
 // What EXEC(...) and sp_executesql execute in one level's tokens.
 class ExecTracker {
  public:
-  // False for a token that onToken would pass over: in the idle state, anything but an identifier.
+  // False for a token that onToken would pass over: in the idle state, anything but an identifier as long
+  // as exec, execute or sp_executesql.
   bool mayUse(const Token& token) const {
-    return state_ != State::idle || token.kind == TokenKind::identifier;
+    if (state_ != State::idle) return true;
+    const std::size_t length = token.end - token.begin;
+    return token.kind == TokenKind::identifier && (length == 4 || length == 7 || length == 13);
   }
   // Whether token stands where it is executed; records executed variables in executed.
   bool onToken(const Token& token, std::string_view text, ExecutedVariables& executed) {
