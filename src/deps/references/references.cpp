@@ -14,6 +14,7 @@
 // before it for a column), then schema, database and server.
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "deps/references/references.h"
 
@@ -593,22 +594,24 @@ class ScriptScanner {
     }
     if (objectPart == count) return;
 
-    named_.assign(single.begin(), single.end());
-    named_.insert(named_.end(), dotted.begin(), dotted.end());
-    std::sort(named_.begin(), named_.end());
-    named_.erase(std::unique(named_.begin(), named_.end()), named_.end());
+    // Every object the chain names, ascending: the index's lists are, and mostly only one has any.
+    std::span<const std::uint32_t> named = single.empty() ? dotted : single;
+    if (!single.empty() && !dotted.empty()) {
+      named_.clear();
+      std::set_union(single.begin(), single.end(), dotted.begin(), dotted.end(), std::back_inserter(named_));
+      named = named_;
+    }
 
-    Reference reference;
-    reference.from = from_;
+    Reference& reference = out_.references.emplace_back();  // made in place: no move, no destruction
+    reference.from = static_cast<std::uint32_t>(from_);
     reference.context = level.context;
     chooseTargets(level, objectPart, single, dotted, reference);
-    for (const std::uint32_t object : named_) {
+    for (const std::uint32_t object : named) {
       if (!std::binary_search(reference.to.begin(), reference.to.end(), object))
         reference.also.push_back(object);
     }
     reference.self = std::binary_search(reference.to.begin(), reference.to.end(), from_);
     place(level, count, reference);
-    out_.references.push_back(std::move(reference));
   }
 
   void chooseTargets(const Level& level, std::size_t k, std::span<const std::uint32_t> single,
@@ -621,7 +624,7 @@ class ScriptScanner {
       const std::string& schema = folded(level, k - 1);
       if (schema != "dbo" && index_.isSchema(schema)) chosen.clear();
     }
-    std::sort(chosen.begin(), chosen.end());
+    // Ascending as the index lists them; the filters below keep the order.
     if (k >= 2 && present(k - 2)) {
       const std::uint32_t database = index_.findDatabase(folded(level, k - 2));
       if (database == ObjectIndex::kNone) {
