@@ -204,10 +204,14 @@ std::vector<Cycle> cycles(const Graph& graph, ContextMask contexts) {
 OrderResult deploymentOrder(const Graph& graph, ContextMask contexts) {
   const std::vector<char> live = liveEdges(graph, contexts);
   const Components all = strongComponents(graph, live);
+  // A node's type is read once, not once for every edge out of it.
+  std::vector<char> procedure(graph.nodes.size());
+  for (NodeIndex node = 0; node < graph.nodes.size(); ++node)
+    procedure[node] = isProcedure(graph.nodes[node]);
   std::vector<char> cut(graph.edges.size(), 0);
   std::vector<char> kept = live;
   for (EdgeIndex e = 0; e < graph.edges.size(); ++e) {
-    if (live[e] && isProcedure(graph.nodes[graph.edges[e].from]) && insideGroup(graph, all, e)) {
+    if (live[e] && procedure[graph.edges[e].from] && insideGroup(graph, all, e)) {
       cut[e] = 1;
       kept[e] = 0;
     }

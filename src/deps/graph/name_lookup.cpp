@@ -15,9 +15,7 @@ namespace {
 // A byte that begins no character stays apart from every character (above U+10FFFF).
 constexpr char32_t kMalformedBase = 0x110000;
 
-std::u32string folded(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
+void appendFolded(std::u32string& out, std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     if (const auto decoded = text::tryDecodeForward(text, at)) {
       out.push_back(text::simpleFold(decoded->codePoint));
@@ -27,6 +25,12 @@ std::u32string folded(std::string_view text) {
       ++at;
     }
   }
+}
+
+std::u32string folded(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  appendFolded(out, text);
   return out;
 }
 
@@ -58,7 +62,13 @@ std::size_t editDistance(const std::u32string& a, const std::u32string& b) {
 NameLookup lookupName(const Graph& graph, std::string_view name, std::size_t closestCount) {
   const std::u32string wanted = folded(name);
   NameLookup lookup;
+  // Every form ends with the node's folded name (a key with its name too): only a node whose name ends
+  // the wanted text has its forms made.
+  std::u32string objectName;
   for (NodeIndex node = 0; node < graph.nodes.size(); ++node) {
+    objectName.clear();
+    appendFolded(objectName, graph.nodes[node].objectName);
+    if (!wanted.ends_with(objectName)) continue;
     const auto forms = namings(graph.nodes[node]);
     if (std::find(forms.begin(), forms.end(), wanted) != forms.end()) lookup.matches.push_back(node);
   }
