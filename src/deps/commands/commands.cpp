@@ -663,18 +663,39 @@ ScanHooks scanHooks(const Options& options, ContextSet contexts,
 struct GraphParts {
   std::vector<GraphNode> nodes;
   std::vector<GraphEdge> edges;
+  // For the first places: the edge of the analysis behind each graph edge, as long as the edges come in
+  // the graph's order, (from, to) ascending (see firstReferences).
+  std::vector<std::size_t> firstOf;
+  std::size_t taken = 0;  // the scan's edges taken so far, self-edges included
+  bool inPairOrder = true;
 };
 
-// Its nodes are made while the first scripts are scanned, and its edges as each script is taken (a
-// source's after the one before's, sorted by target where they were made): after the scan only its
-// arrays are left to lay out. The scan's edges go into the analysis only for what reads them there.
+void notePlaces(std::span<const Edge> edges, GraphParts& parts) {
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (edges[i].from == edges[i].to) continue;
+    if (!parts.firstOf.empty()) {
+      const GraphEdge& last = parts.edges[parts.firstOf.size() - 1];
+      parts.inPairOrder =
+          parts.inPairOrder && std::pair{last.from, last.to} < std::pair{edges[i].from, edges[i].to};
+    }
+    parts.firstOf.push_back(parts.taken + i);
+  }
+  parts.taken += edges.size();
+}
+
+// Its nodes are made while the first scripts are scanned, and its edges (and the first places they
+// point at) as each script is taken, a source's after the one before's, sorted by target where they were
+// made: after the scan only its arrays are left to lay out. The scan's edges go into the analysis only
+// for what reads them there.
 void graphWhileScanning(const Options& options, const RecordWriter* writer,
                         std::span<const catalogue::Name* const> objects, ScanHooks& hooks,
                         GraphParts& parts) {
   hooks.meanwhile = [objects, &parts] { parts.nodes = graphNodes(objects); };
-  hooks.inOrder = [streamed = std::move(hooks.inOrder), &parts](const ScannedScript& scanned) {
+  hooks.inOrder = [streamed = std::move(hooks.inOrder), &parts,
+                   places = readsFirstPlaces(options)](const ScannedScript& scanned) {
     if (streamed) streamed(scanned);
     appendGraphEdges(scanned.edges, parts.edges);
+    if (places) notePlaces(scanned.edges, parts);
   };
   hooks.edgesIntoAnalysis = readsFirstPlaces(options) || readsEdges(options, writer);
 }
@@ -714,7 +735,10 @@ int runCommand(const Options& options, Sink& out) {
   if (needsGraph(options)) graphWhileScanning(options, writer, tree.analysis.objects, hooks, graphParts);
   scanTree(tree.analysis, contexts, options.jobs, diagnostics, hooks);
   if (needsGraph(options)) tree.graph = buildGraph(std::move(graphParts.nodes), std::move(graphParts.edges));
-  if (readsFirstPlaces(options)) tree.firstOf = firstReferences(tree.analysis.edges);
+  if (readsFirstPlaces(options)) {
+    const bool noted = needsGraph(options) && graphParts.inPairOrder;
+    tree.firstOf = noted ? std::move(graphParts.firstOf) : firstReferences(tree.analysis.edges);
+  }
 
   bool found = false;
   switch (options.command) {

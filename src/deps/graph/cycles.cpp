@@ -121,15 +121,19 @@ std::vector<Cycle> groups(const Graph& graph, const Components& components, cons
     }
     found[cycleOf[id]].nodes.push_back(node);
   }
-  for (EdgeIndex e = 0; e < graph.edges.size(); ++e) {
-    if (live[e] && insideGroup(graph, components, e) && keep(e)) {
-      found[cycleOf[components.of[graph.edges[e].from]]].edges.push_back(e);
-    }
-  }
+  // Each cycle's edges by (from key, to key): its nodes by key, and the edges out of each by target key,
+  // a few at a time instead of one sort over the tens of thousands of a large tangle.
+  const auto byKey = [&](NodeIndex a, NodeIndex b) { return graph.keyRank[a] < graph.keyRank[b]; };
   for (Cycle& cycle : found) {
-    std::sort(cycle.nodes.begin(), cycle.nodes.end(),
-              [&](NodeIndex a, NodeIndex b) { return graph.keyRank[a] < graph.keyRank[b]; });
-    sortEdgesByKeys(graph, cycle.edges);
+    std::sort(cycle.nodes.begin(), cycle.nodes.end(), byKey);
+    for (const NodeIndex node : cycle.nodes) {
+      const std::size_t first = cycle.edges.size();
+      for (EdgeIndex e = graph.outStart[node]; e < graph.outStart[node + 1]; ++e) {
+        if (live[e] && insideGroup(graph, components, e) && keep(e)) cycle.edges.push_back(e);
+      }
+      std::sort(cycle.edges.begin() + std::ptrdiff_t(first), cycle.edges.end(),
+                [&](EdgeIndex a, EdgeIndex b) { return byKey(graph.edges[a].to, graph.edges[b].to); });
+    }
   }
   std::sort(found.begin(), found.end(), [&](const Cycle& a, const Cycle& b) {
     return std::tuple(b.nodes.size(), graph.keyRank[a.nodes[0]]) <
