@@ -155,14 +155,16 @@ ObjectIndex::ObjectIndex(std::span<const IndexedObject> objects) {
   for (const IndexedObject& object : objects) nameBytes += object.objectName.size();
   folded_.reserve(nameBytes + nameBytes / 8);
   std::string database;
+  std::uint32_t databaseNumber = 0;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     // Objects come database by database: fold and look up only when the database changes.
     if (i == 0 || objects[i].database != objects[i - 1].database) {
       database.clear();
       appendFolded(database, objects[i].database);
-      databases_.try_emplace(database, static_cast<std::uint32_t>(databases_.size()));
+      databaseNumber =
+          databases_.try_emplace(database, static_cast<std::uint32_t>(databases_.size())).first->second;
     }
-    databaseOf_.push_back(databases_.find(database)->second);
+    databaseOf_.push_back(databaseNumber);
 
     // A script outside the naming convention has no name that a chain could spell.
     if (objects[i].objectName.empty()) continue;
