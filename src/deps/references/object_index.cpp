@@ -139,61 +139,142 @@ std::uint64_t hashOf(std::string_view text) {
 
 }  // namespace
 
-ObjectIndex::ObjectIndex(std::span<const IndexedObject> objects) {
+namespace {
+
+// An object's folded name: its hash, and where the name stands in the text it was folded into.
+struct Named {
+  std::uint64_t hash;
+  std::uint32_t object;
+  std::uint32_t begin;
+  std::uint32_t length;
+};
+
+// By hash, then name, then object: the objects of one name together, ascending.
+struct NamedOrder {
+  std::string_view text;
+  std::string_view nameOf(const Named& named) const { return text.substr(named.begin, named.length); }
+  bool operator()(const Named& a, const Named& b) const {
+    if (a.hash != b.hash) return a.hash < b.hash;
+    if (const int order = nameOf(a).compare(nameOf(b)); order != 0) return order < 0;
+    return a.object < b.object;
+  }
+};
+
+// A stretch of the objects folded on its own: their names end to end, each one's hash and place in that
+// text in the index's order, the schemas of the dotted ones, and the folded database wherever it changes
+// (and at the stretch's first object).
+struct FoldedStretch {
+  std::size_t first = 0;
+  std::size_t count = 0;
+  std::string text;
+  std::vector<Named> named;
+  std::vector<std::string_view> schemas;                       // in text
+  std::vector<std::pair<std::size_t, std::string>> databases;  // (object, folded database)
+};
+
+void foldStretch(std::span<const IndexedObject> objects, FoldedStretch& stretch) {
+  std::size_t nameBytes = 0;
+  for (const IndexedObject& object : objects) nameBytes += object.objectName.size();
+  stretch.count = objects.size();
+  stretch.text.reserve(nameBytes + nameBytes / 8);
+  stretch.named.reserve(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    // Objects come database by database: folded only where the database changes.
+    if (i == 0 || objects[i].database != objects[i - 1].database) {
+      std::string database;
+      appendFolded(database, objects[i].database);
+      stretch.databases.emplace_back(stretch.first + i, std::move(database));
+    }
+    // A script outside the naming convention has no name that a chain could spell.
+    if (objects[i].objectName.empty()) continue;
+    const std::size_t start = stretch.text.size();
+    appendFolded(stretch.text, objects[i].objectName);
+    stretch.named.push_back({hashOf(std::string_view(stretch.text).substr(start)),
+                             static_cast<std::uint32_t>(stretch.first + i), static_cast<std::uint32_t>(start),
+                             static_cast<std::uint32_t>(stretch.text.size() - start)});
+  }
+  const NamedOrder order{stretch.text};
+  for (const Named& named : stretch.named) {
+    const std::string_view name = order.nameOf(named);
+    if (const auto dot = name.find('.'); dot != std::string_view::npos)
+      stretch.schemas.push_back(name.substr(0, dot));
+  }
+  std::sort(stretch.named.begin(), stretch.named.end(), order);
+}
+
+// Objects folded and sorted in stretches of this many, on the pool's threads when there are several:
+// the names are spread over memory, and a tree of 200,000 took a thread about 90 ms to fold and sort.
+constexpr std::size_t kStretchObjects = 2048;
+
+}  // namespace
+
+ObjectIndex::ObjectIndex(std::span<const IndexedObject> objects, const work::RunParts& runParts) {
   // Each object's folded name with its hash, sorted: the objects of one name then lie together, in
   // ascending order, without a map of names to build first. The folded names are kept end to end in
   // one text, not in a string each: ten thousand names are then one allocation, not ten thousand.
-  struct Named {
-    std::uint64_t hash;
-    std::uint32_t object;
+  std::vector<FoldedStretch> stretches((objects.size() + kStretchObjects - 1) / kStretchObjects);
+  const auto fold = [&](std::size_t part) {
+    FoldedStretch& stretch = stretches[part];
+    stretch.first = part * kStretchObjects;
+    foldStretch(objects.subspan(stretch.first, std::min(kStretchObjects, objects.size() - stretch.first)),
+                stretch);
   };
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(objects.size());  // into folded_
+  if (runParts && stretches.size() > 1) {
+    runParts(stretches.size(), fold);
+  } else {
+    for (std::size_t part = 0; part < stretches.size(); ++part) fold(part);
+  }
+
+  // Joined in order: the texts end to end, the databases numbered as they first come, the stretches'
+  // sorted runs merged.
   std::vector<Named> byHash;
   byHash.reserve(objects.size());
-  databaseOf_.reserve(objects.size());
-  std::size_t nameBytes = 0;
-  for (const IndexedObject& object : objects) nameBytes += object.objectName.size();
-  folded_.reserve(nameBytes + nameBytes / 8);
-  std::string database;
-  std::uint32_t databaseNumber = 0;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    // Objects come database by database: fold and look up only when the database changes.
-    if (i == 0 || objects[i].database != objects[i - 1].database) {
-      database.clear();
-      appendFolded(database, objects[i].database);
-      databaseNumber =
-          databases_.try_emplace(database, static_cast<std::uint32_t>(databases_.size())).first->second;
+  std::vector<std::size_t> runStarts;
+  databaseOf_.resize(objects.size());
+  std::size_t textBytes = 0;
+  for (const FoldedStretch& stretch : stretches) textBytes += stretch.text.size();
+  folded_.reserve(textBytes);
+  for (FoldedStretch& stretch : stretches) {
+    const auto base = static_cast<std::uint32_t>(folded_.size());
+    folded_ += stretch.text;
+    runStarts.push_back(byHash.size());
+    for (Named named : stretch.named) {
+      named.begin += base;
+      byHash.push_back(named);
     }
-    databaseOf_.push_back(databaseNumber);
-
-    // A script outside the naming convention has no name that a chain could spell.
-    if (objects[i].objectName.empty()) continue;
-    const std::size_t start = folded_.size();
-    appendFolded(folded_, objects[i].objectName);
-    spans[i] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(folded_.size() - start)};
-    const std::string_view name = std::string_view(folded_).substr(start);
-    if (const auto dot = name.find('.'); dot != std::string_view::npos) {
-      const std::string_view schema = name.substr(0, dot);
+    for (const std::string_view schema : stretch.schemas) {
       if (schemas_.find(schema) == schemas_.end()) schemas_.emplace(schema, true);
     }
-    byHash.push_back({hashOf(name), static_cast<std::uint32_t>(i)});
+    for (std::size_t change = 0; change < stretch.databases.size(); ++change) {
+      const auto& [from, database] = stretch.databases[change];
+      const std::size_t to = change + 1 < stretch.databases.size() ? stretch.databases[change + 1].first
+                                                                   : stretch.first + stretch.count;
+      const std::uint32_t number =
+          databases_.try_emplace(database, static_cast<std::uint32_t>(databases_.size())).first->second;
+      std::fill(databaseOf_.begin() + static_cast<std::ptrdiff_t>(from),
+                databaseOf_.begin() + static_cast<std::ptrdiff_t>(to), number);
+    }
+    stretch = {};
   }
-  const auto nameOf = [&](std::uint32_t object) {
-    return std::string_view(folded_).substr(spans[object].first, spans[object].second);
-  };
-  std::ranges::sort(byHash, [&](const Named& a, const Named& b) {
-    if (a.hash != b.hash) return a.hash < b.hash;
-    if (const int order = nameOf(a.object).compare(nameOf(b.object)); order != 0) return order < 0;
-    return a.object < b.object;
-  });
+  const NamedOrder order{folded_};
+  const std::size_t runs = runStarts.size();
+  runStarts.push_back(byHash.size());
+  for (std::size_t width = 1; width < runs; width *= 2) {
+    for (std::size_t left = 0; left + width < runs; left += 2 * width) {
+      const auto at = [&](std::size_t run) {
+        return byHash.begin() + static_cast<std::ptrdiff_t>(runStarts[run]);
+      };
+      std::inplace_merge(at(left), at(left + width), at(std::min(runs, left + 2 * width)), order);
+    }
+  }
+
   objects_.reserve(byHash.size());
   for (std::size_t at = 0; at < byHash.size();) {
     const Named& first = byHash[at];
-    const std::string_view name = nameOf(first.object);
-    NameEntry entry{first.hash, spans[first.object].first, spans[first.object].second,
-                    static_cast<std::uint32_t>(objects_.size()), 0};
+    const std::string_view name = order.nameOf(first);
+    NameEntry entry{first.hash, first.begin, first.length, static_cast<std::uint32_t>(objects_.size()), 0};
     for (; at < byHash.size() && byHash[at].hash == entry.hash &&
-           (byHash[at].object == first.object || nameOf(byHash[at].object) == name);
+           (byHash[at].object == first.object || order.nameOf(byHash[at]) == name);
          ++at) {
       objects_.push_back(byHash[at].object);
       ++entry.count;

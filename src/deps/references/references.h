@@ -66,7 +66,8 @@ class NameHash {
 // empty name (scripts outside the naming convention) are in no name's list.
 class ObjectIndex {
  public:
-  explicit ObjectIndex(std::span<const IndexedObject> objects);
+  // runParts, when given, folds the names in parts at once.
+  explicit ObjectIndex(std::span<const IndexedObject> objects, const work::RunParts& runParts = {});
 
   std::size_t size() const { return databaseOf_.size(); }
   // The objects whose folded name is folded, ascending; empty when none.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -378,6 +379,46 @@ TEST(References, FindNamesBeyondAsciiInAnyCase) {
                                              "E -> 1",
                                              "[\xc3\xa4rger].[\xc3\x9c"
                                              "BERSICHT] -> 2"}));
+}
+
+// A tree larger than one stretch of the index's folding, its databases changing within stretches and not
+// at their ends, names shared by several objects, dotted ones and empty ones: built in parts (run here in
+// reverse order) or on one thread, the index finds each name's objects in ascending order and numbers the
+// databases as they first come.
+TEST(ObjectIndex, IsTheSameBuiltInPartsOrWhole) {
+  std::vector<std::string> databases, names;
+  for (std::size_t i = 0; i < 5000; ++i) {
+    databases.push_back("Db" + std::to_string(i / 700));
+    if (i % 10 == 0) {
+      names.emplace_back();
+    } else if (i % 7 == 0) {
+      names.push_back("Schema" + std::to_string(i % 3) + ".Name" + std::to_string(i));
+    } else {
+      names.push_back("NAME" + std::to_string(i % 3000));
+    }
+  }
+  std::vector<IndexedObject> objects;
+  std::map<std::string, std::vector<std::uint32_t>> expected;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    objects.push_back({names[i], databases[i], "Table", names[i]});
+    std::string folded;
+    appendFolded(folded, names[i]);
+    if (!names[i].empty()) expected[folded].push_back(static_cast<std::uint32_t>(i));
+  }
+  const work::RunParts backwards = [](std::size_t count, const std::function<void(std::size_t)>& part) {
+    for (std::size_t i = count; i-- > 0;) part(i);
+  };
+  for (const ObjectIndex& index : {ObjectIndex(objects), ObjectIndex(objects, backwards)}) {
+    for (const auto& [name, found] : expected) {
+      const std::span<const std::uint32_t> named = index.named(name);
+      EXPECT_EQ(std::vector<std::uint32_t>(named.begin(), named.end()), found) << name;
+    }
+    EXPECT_TRUE(index.named("name3000").empty());
+    for (std::size_t i = 0; i < objects.size(); i += 97) EXPECT_EQ(index.databaseOf(i), i / 700) << i;
+    EXPECT_EQ(index.findDatabase("db7"), 7u);
+    EXPECT_TRUE(index.isSchema("schema2"));
+    EXPECT_FALSE(index.isSchema("name1"));
+  }
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ void scanScripts(std::span<const catalogue::Name* const> scripts, std::size_t jo
   LongScripts longScripts;
   pool.runParts(2, [&](std::size_t part) {
     if (part == 0) {
-      built.emplace(indexedObjects(scripts));
+      built.emplace(indexedObjects(scripts), pool.partsRunner());
     } else {
       longScripts = findLongScripts(scripts, pool);
     }
