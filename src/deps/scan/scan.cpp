@@ -156,9 +156,9 @@ void scanScripts(std::span<const catalogue::Name* const> scripts, std::size_t jo
   std::unique_ptr<work::Pool> ownPool;
   if (jobs > 0) ownPool = std::make_unique<work::Pool>(jobs - 1);
   work::Pool& pool = ownPool ? *ownPool : work::sharedPool();
-  // The index is built while the other threads ask the system for the scripts' sizes: neither needs
-  // the other, and both mostly wait (on names spread over memory, on the system), so the scan starts
-  // after the longer of the two instead of after both.
+  // The index is built (its names folded in parts) while other threads ask the system for the scripts'
+  // sizes: neither needs the other, and both mostly wait (on names spread over memory, on the system),
+  // so the scan starts after the longer of the two instead of after both.
   std::optional<ObjectIndex> built;
   LongScripts longScripts;
   pool.runParts(2, [&](std::size_t part) {
