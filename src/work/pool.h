@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -107,5 +108,18 @@ class Pool {
 
 // The run's pool, started on first use with a thread per processor the process may use.
 Pool& sharedPool();
+
+// The pool for work done on up to `jobs` threads as -j counts them, the calling one included: for N, a
+// pool of its own with N - 1 threads, which exist only as long as this does; for 0, the shared pool.
+class JobsPool {
+ public:
+  explicit JobsPool(std::size_t jobs) {
+    if (jobs > 0) own_ = std::make_unique<Pool>(jobs - 1);
+  }
+  Pool& pool() { return own_ ? *own_ : sharedPool(); }
+
+ private:
+  std::unique_ptr<Pool> own_;
+};
 
 }  // namespace work

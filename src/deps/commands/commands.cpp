@@ -88,10 +88,8 @@ void makeEach(const Tree& tree, std::size_t count, const Make& make) {
     for (std::size_t i = 0; i < count; ++i) make(i);
     return;
   }
-  std::unique_ptr<work::Pool> own;
-  if (tree.jobs > 0) own = std::make_unique<work::Pool>(tree.jobs - 1);
-  work::Pool& pool = own ? *own : work::sharedPool();
-  pool.runParts(parts, [&](std::size_t part) {
+  work::JobsPool pool(tree.jobs);
+  pool.pool().runParts(parts, [&](std::size_t part) {
     const std::size_t end = std::min(count, (part + 1) * kPartSize);
     for (std::size_t i = part * kPartSize; i < end; ++i) make(i);
   });

@@ -19,18 +19,6 @@
 
 namespace deps {
 
-// The pool that a section's parts run on: one of jobs - 1 threads made for the section, or the shared one.
-class PartsPool {
- public:
-  explicit PartsPool(const WritingParts& parts) {
-    if (parts.jobs > 0) own_ = std::make_unique<work::Pool>(parts.jobs - 1);
-  }
-  work::Pool& pool() { return own_ ? *own_ : work::sharedPool(); }
-
- private:
-  std::unique_ptr<work::Pool> own_;
-};
-
 // The number of parts of at most size records each that count records make.
 inline std::size_t partCount(std::size_t count, std::size_t size) {
   return size == 0 ? 0 : (count + size - 1) / size;

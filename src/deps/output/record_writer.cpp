@@ -44,7 +44,7 @@ const std::vector<std::string_view>& recordFormats() {
 }
 
 void RecordWriter::records(const Record& shape, std::size_t count, const RecordFill& fill) {
-  PartsPool pool(parts_);
+  work::JobsPool pool(parts_.jobs);
   renderSection(*this, pool.pool(), shape, count, parts_.records, fill);
 }
 

@@ -253,7 +253,7 @@ class TextWriter final : public RecordWriter {
 
   void records(const Record& shape, std::size_t count, const RecordFill& fill) override {
     layOut(shape, {});
-    PartsPool pool(parts());
+    work::JobsPool pool(parts().jobs);
     if (measureColumns(pool.pool(), shape, count, fill) == 0) return;
     std::vector<std::size_t> widths;
     for (const Column& column : columns_) widths.push_back(column.width);

@@ -19,16 +19,19 @@ std::vector<IndexedObject> indexedObjects(std::span<const catalogue::Name* const
 }
 
 void appendFolded(std::string& out, std::string_view text) {
-  // Names are nearly always ASCII: lowered in one pass over the appended bytes.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    const std::size_t start = out.size();
-    out.append(text);
-    for (auto at = out.begin() + static_cast<std::ptrdiff_t>(start); at != out.end(); ++at) {
-      if (*at >= 'A' && *at <= 'Z') *at = static_cast<char>(*at - 'A' + 'a');
-    }
-    return;
+  // Names and identifiers are nearly always ASCII: appended whole and lowered in place, up to the first
+  // byte of 0x80 or more, from which the rest is folded character by character.
+  const std::size_t start = out.size();
+  out.append(text);
+  std::size_t at = 0;
+  for (; at < text.size(); ++at) {
+    char& byte = out[start + at];
+    if (static_cast<unsigned char>(byte) >= 0x80) break;
+    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
   }
-  for (std::size_t at = 0; at < text.size();) {
+  if (at == text.size()) return;
+  out.resize(start + at);
+  while (at < text.size()) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
       out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a')

@@ -62,31 +62,16 @@ std::string_view insideQuotes(std::string_view quoted, bool terminated) {
   return quoted.substr(1, quoted.size() - (terminated ? 2 : 1));
 }
 
-// The inside of a quoted identifier with its doubled closing quote undone, folded.
+// The inside of a quoted identifier with its doubled closing quotes undone, folded.
 void appendUnquotedFolded(std::string& out, std::string_view quoted, bool terminated) {
   const char close = quoted.front() == '[' ? ']' : '"';
   const std::string_view inside = insideQuotes(quoted, terminated);
-  if (inside.find(close) == std::string_view::npos) return appendFolded(out, inside);
   std::string unquoted;
   for (std::size_t i = 0; i < inside.size(); ++i) {
     unquoted.push_back(inside[i]);
     if (inside[i] == close && i + 1 < inside.size() && inside[i + 1] == close) ++i;
   }
   appendFolded(out, unquoted);
-}
-
-// appendFolded, with ASCII (nearly every identifier) folded in place.
-void appendFoldedIdentifier(std::string& out, std::string_view text) {
-  const std::size_t start = out.size();
-  out.append(text);
-  for (std::size_t at = start; at < out.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(out[at]);
-    if (byte >= 0x80) {
-      out.resize(at);
-      return appendFolded(out, text.substr(at - start));
-    }
-    if (byte >= 'A' && byte <= 'Z') out[at] = static_cast<char>(byte - 'A' + 'a');
-  }
 }
 
 // Per folded variable name, one more than the offset of its last execution.
@@ -507,12 +492,11 @@ class ScriptScanner {
     if (foldedDone_[part]) return out;
     foldedDone_[part] = true;
     const Part& p = level.parts[part];
-    const std::string_view text = level.source.text.substr(p.begin, p.end - p.begin);
     out.clear();
-    if (p.quoted) {
-      appendUnquotedFolded(out, text, p.terminated);
+    if (p.escapes) {
+      appendUnquotedFolded(out, level.source.text.substr(p.begin, p.end - p.begin), p.terminated);
     } else {
-      appendFoldedIdentifier(out, text);
+      appendFolded(out, asWritten(level, part));
     }
     if (!hashedDone_[part]) {
       hashedDone_[part] = true;

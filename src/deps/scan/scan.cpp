@@ -152,10 +152,8 @@ void scanScripts(std::span<const catalogue::Name* const> scripts, std::size_t jo
                  const std::function<void(std::size_t script, ScannedScript& scanned)>& take,
                  const ScriptVisitor& onWorker, ReferenceTexts texts,
                  const std::function<void()>& meanwhile) {
-  // -j N: a pool of its own with N - 1 threads beside this one; otherwise the run's shared pool.
-  std::unique_ptr<work::Pool> ownPool;
-  if (jobs > 0) ownPool = std::make_unique<work::Pool>(jobs - 1);
-  work::Pool& pool = ownPool ? *ownPool : work::sharedPool();
+  work::JobsPool jobsPool(jobs);
+  work::Pool& pool = jobsPool.pool();
   // The index is built (its names folded in parts) while other threads ask the system for the scripts'
   // sizes: neither needs the other, and both mostly wait (on names spread over memory, on the system),
   // so the scan starts after the longer of the two instead of after both.
