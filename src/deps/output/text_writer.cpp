@@ -141,8 +141,20 @@ struct Column {
   bool plain = true;  // every cell printable ASCII so far: its width is its size, no scan needed
 };
 
-// Appends one row: cell i as appendCell(i, out) writes it, returning its width, padded to its column
-// (before an integer, after anything else); the line ends after the last cell that holds anything.
+// The blanks a cell is padded with to its column's width: before an integer, after anything else, and
+// none after the last cell of a line. Every row layout below follows it.
+struct Padding {
+  std::size_t before = 0;
+  std::size_t after = 0;
+};
+Padding paddingOf(const Column& column, std::size_t width, bool endsLine) {
+  const std::size_t blanks = column.width > width ? column.width - width : 0;
+  if (column.rightAligned) return {blanks, 0};
+  return {0, endsLine ? 0 : blanks};
+}
+
+// Appends one row: cell i as appendCell(i, out) writes it, returning its width, padded to its column;
+// the line ends after the last cell that holds anything (the blanks after it are taken back).
 template <typename AppendCell>
 void appendRow(std::string& out, const std::vector<Column>& columns, AppendCell appendCell) {
   std::size_t lineEnd = out.size();
@@ -150,11 +162,11 @@ void appendRow(std::string& out, const std::vector<Column>& columns, AppendCell 
     if (i > 0) out.append("  ");
     const std::size_t start = out.size();
     const std::size_t width = appendCell(i, out);
-    const std::size_t padding = columns[i].width > width ? columns[i].width - width : 0;
+    const Padding padding = paddingOf(columns[i], width, false);
     const bool holds = out.size() > start;
-    if (columns[i].rightAligned) out.insert(start, padding, ' ');
+    if (padding.before > 0) out.insert(start, padding.before, ' ');
     if (holds) lineEnd = out.size();
-    if (!columns[i].rightAligned) out.append(padding, ' ');
+    out.append(padding.after, ' ');
   }
   out.resize(lineEnd);
   out.push_back('\n');
@@ -183,17 +195,14 @@ bool appendPlainRow(std::string& out, const std::vector<Column>& columns, const 
     }
     if (!cells[i].empty()) last = i;
   }
-  const auto padding = [&](std::size_t i) {
-    const bool trailing = i == last && !columns[i].rightAligned;
-    return trailing || columns[i].width <= cells[i].size() ? 0 : columns[i].width - cells[i].size();
-  };
   // The row is blanks but for its cells: laid out as one run of blanks, each cell copied to its place.
   std::array<std::size_t, kMostColumns> places;
   std::size_t length = 0;  // up to the end of the last cell
   for (std::size_t i = 0; last < columns.size() && i <= last; ++i) {
-    length += i > 0 ? 2 : 0;
-    places[i] = length + (columns[i].rightAligned ? padding(i) : 0);
-    length += padding(i) + cells[i].size();
+    const Padding padding = paddingOf(columns[i], cells[i].size(), i == last);
+    length += (i > 0 ? 2 : 0) + padding.before;
+    places[i] = length;
+    length += cells[i].size() + padding.after;
   }
   const std::size_t start = out.size();
   out.resize(start + length + 1, ' ');
@@ -381,14 +390,12 @@ class TextWriter final : public RecordWriter {
     }
     for (std::size_t i = 0; i < columns_.size(); start = ends_[row + i], ++i) {
       if (last == columns_.size() || i > last) continue;
-      const Column& column = columns_[i];
       const std::size_t end = ends_[row + i];
-      const std::size_t width = cellWidth(column, start, end);
-      const std::size_t padding = column.width > width ? column.width - width : 0;
+      const Padding padding = paddingOf(columns_[i], cellWidth(columns_[i], start, end), i == last);
       if (i > 0) text.append("  ");
-      if (column.rightAligned) appendBlanks(text, padding);
+      appendBlanks(text, padding.before);
       appendPiece(text, std::string_view(cells_).substr(start, end - start));
-      if (!column.rightAligned && i < last) appendBlanks(text, padding);
+      appendBlanks(text, padding.after);
     }
     text.push_back('\n');
     if (text.size() >= kPieceBytes) writeOut(text);
